@@ -1,0 +1,15 @@
+# verbia_library(NAME SOURCES... [DEPS libs...])
+#   A static library verbia_NAME built from the listed sources, its folder on the include path
+#   (includes are written "folder/header.h" from the project root).
+function(verbia_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(verbia_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(verbia_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(verbia_${name} PRIVATE ${VERBIA_WARNINGS})
+  if(ARG_DEPS)
+    target_link_libraries(verbia_${name} PUBLIC ${ARG_DEPS})
+  endif()
+  if(ARG_PRIVATE_DEPS)
+    target_link_libraries(verbia_${name} PRIVATE ${ARG_PRIVATE_DEPS})
+  endif()
+endfunction()

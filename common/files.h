@@ -1,0 +1,52 @@
+// The file conventions every subsystem follows. A name handed to the file layer is cut to its first 79
+// characters and converted from the Windows (ANSI) to the DOS (OEM) character set; the empty name means
+// the standard input (for reading) or the standard output (for writing).
+//
+// Text files are read as bytes: a line ends at CR, an LF right after it belongs to the line end, a lone
+// LF is an ordinary character, Ctrl-Z (26) ends the file, and characters past the 255th of a line are
+// skipped up to its end. Written lines end in CR LF.
+#pragma once
+#include <cstdint>
+
+#include "common/shorttext.h"
+#include "platform/platform.h"
+
+constexpr int fileNameLimit = 79;  // characters of a name the file layer uses
+
+// The name as the file layer takes it: the first 79 characters, converted to the DOS character set.
+void fileLayerName(const ShortText& name, char out[fileNameLimit + 1]);
+
+// Binary files. Open failures give HFILE_ERROR; read and write errors are the caller's to report.
+HFILE openFileForReading(const ShortText& name);
+HFILE createFile(const ShortText& name);  // creates, or empties an existing file
+int32_t fileSize(HFILE file);             // -1 on error; the position is kept
+
+// The standard streams behind the empty name. The console binds them at start-up.
+struct StandardStreams {
+  ShortText (*readLine)();               // one line of standard input, without its line end
+  void (*write)(const char* bytes, int count);
+};
+void bindStandardStreams(const StandardStreams& streams);
+
+constexpr int textFileBufferBytes = 4096;
+
+struct TextFile {
+  HFILE handle = HFILE_ERROR;
+  bool standard = false;  // bound to the console's stream
+  bool writing = false;
+  bool atEnd = false;     // physical end or Ctrl-Z seen
+  int bufferStart = 0, bufferEnd = 0;
+  uint8_t buffer[textFileBufferBytes];
+};
+
+bool openTextForReading(TextFile& file, const ShortText& name);
+bool createText(TextFile& file, const ShortText& name);
+// True when no line is left: the physical end, or a Ctrl-Z next. A read error is the fatal run-time error.
+bool textAtEnd(TextFile& file);
+// Reads one line (at most 255 characters kept); a read error is the fatal run-time error.
+ShortText readTextLine(TextFile& file);
+// Writes the text, with or without CR LF; a write error is the fatal run-time error.
+void writeTextTo(TextFile& file, const ShortText& text);
+void writeLineTo(TextFile& file, const ShortText& text);
+// Writes what is buffered and closes; an error is the fatal run-time error.
+void closeText(TextFile& file);

@@ -1,0 +1,52 @@
+// The console window: an 80 x 25 character screen that carries the program's standard text streams,
+// turns keys into DOS-style codes and dispatches the program's window messages, with its colour
+// settings, delay and clipboard.
+#pragma once
+#include <cstdint>
+
+#include "common/shorttext.h"
+#include "platform/platform.h"
+
+constexpr int consoleColumns = 80;
+constexpr int consoleRows = 25;
+
+// Start-up, before any other part of the program: registers the window class, binds the standard
+// streams, takes the program's path as title and installs the exit hook. The window comes later.
+void initConsole();
+
+void createConsoleWindow();                          // no-op while the window exists
+void writeConsole(const char* bytes, uint16_t count);  // at the cursor: CR, LF, BS, BEL handled
+void writeConsoleChar(char ch);
+void clearConsole();
+void moveCursor(int16_t column, int16_t row);        // 1-based, clamped to the screen
+int cursorColumn();                                  // 1..80
+int cursorRow();                                     // 1..25
+void pumpMessages();                                 // dispatches every pending message
+[[noreturn]] void doneConsole();                      // destroys the window, exit code 0
+
+// Console text output, the standard output stream: each call is one write statement, on the screen
+// when the call returns.
+void writeText(const ShortText& text);
+void writeText(const char* cString);
+void writeLine(const ShortText& text);
+void writeLine(const char* cString);
+void writeLine();
+// Console line input, the standard input stream: one line typed with echo (Enter ends it), without
+// its line end.
+ShortText readLine();
+
+// The window the wave output device sends its notices to; 0 while no window exists.
+HWND consoleWindow();
+// The wave-done hook: MM_WOM_DONE goes to handler while it is installed (it is never removed).
+using WaveDoneHandler = void (*)(HWND window, WPARAM device, LPARAM header);
+void installWaveDoneHandler(WaveDoneHandler handler);
+
+// Keyboard: DOS-style codes, an extended key as 0 then its code.
+bool keyPressed();                                   // pumps messages; never waits
+uint8_t readKey();                                   // waits for a key, caret shown meanwhile
+uint16_t readConsoleLine(char* buffer, uint16_t capacity);
+
+// Window settings, clipboard and delay.
+void delayMs(uint16_t ms);                           // waits, dispatching every message
+void copyToClipboard(const char* text);
+void pasteFromClipboard(char* buffer, uint16_t capacity);

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# One command for everything on a fresh Debian 12 machine:
+#   ./dev.sh run [FILE...]  install what is needed, build, and start the HTML generator
+#   ./dev.sh test           install what is needed, build, and run every test (normal and sanitizer builds)
+#   ./dev.sh build          install and build only
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+
+packages=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libespeak-ng-dev espeak-ng
+          sox tmux xvfb xterm wbrazilian perl python3)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+jobs=$(nproc)
+
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+cmd=${1:-run}
+[ $# -gt 0 ] && shift
+case "$cmd" in
+  build)
+    install_packages
+    build build
+    ;;
+  test)
+    install_packages
+    build build
+    (cd build && ctest --output-on-failure -j "$jobs")
+    build build-asan -DCMAKE_BUILD_TYPE=Debug -DVERBIA_SANITIZE=ON -DVERBIA_VOICE=OFF \
+          -DVERBIA_VOICE_DATA_DIR="$top/build/data/voice"
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
+    if [ -x "$top/fuzz/run.sh" ]; then
+      build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVERBIA_FUZZ=ON -DVERBIA_VOICE=OFF \
+            -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+      "$top/fuzz/run.sh" "$top/build-fuzz"
+    fi
+    ;;
+  run)
+    install_packages
+    build build
+    exec "$top/build/generator/verbia-html" "$@"
+    ;;
+  *)
+    echo "usage: $0 run|test|build" >&2
+    exit 2
+    ;;
+esac
