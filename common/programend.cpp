@@ -38,6 +38,9 @@ void fatalRuntimeError(int errorNumber, const char* place) {
                 place != nullptr ? place : "?");
   programEnd.fatal = true;
   MessageBox(0, text, nullptr, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
+  // Also when the program is already ending (an exit hook failed): the error number, not the code
+  // of the end that was under way, is what the process reports.
+  programEnd.exitCode = errorNumber;
   endProgram(errorNumber);
 }
 

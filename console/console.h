@@ -44,9 +44,24 @@ void installWaveDoneHandler(WaveDoneHandler handler);
 // Keyboard: DOS-style codes, an extended key as 0 then its code.
 bool keyPressed();                                   // pumps messages; never waits
 uint8_t readKey();                                   // waits for a key, caret shown meanwhile
+// Reads one line with echo until Enter: at most capacity - 2 characters (32..255; Backspace takes one
+// back), then CR LF. Returns the bytes stored, line end included.
 uint16_t readConsoleLine(char* buffer, uint16_t capacity);
 
 // Window settings, clipboard and delay.
 void delayMs(uint16_t ms);                           // waits, dispatching every message
-void copyToClipboard(const char* text);
-void pasteFromClipboard(char* buffer, uint16_t capacity);
+void copyToClipboard(const char* text);              // CF_TEXT; nothing happens without a clipboard
+void pasteFromClipboard(char* buffer, uint16_t capacity);  // at most capacity - 1 characters and a NUL
+
+// Inspection of the console's state, for tests and diagnostics. Cells count from 1; outside the
+// screen, or while no window exists, a cell reads as 0.
+uint8_t consoleCharAt(int column, int row);
+uint8_t consoleAttributeAt(int column, int row);
+uint8_t consoleTextAttribute();                       // background in the high 4 bits
+bool consoleSlowScroll();                             // pixel-copy scrolling chosen by the settings
+bool consoleWindowExists();
+uint16_t queuedKeyCount();                            // bytes waiting in the key buffer (0..64)
+uint8_t queuedKeyAt(int index);                       // 0-based, oldest first; 0 past the count
+// Forgets every console state (window, keys, streams, exit hook) as at program start; only tests call
+// it, after resetting the platform, so that tests can share one process.
+void resetConsoleForTest();

@@ -69,6 +69,11 @@ struct HostBootstrap {
   // Drops every block not yet heard; each still gets its done notice.
   void (*audioReset)();
   void (*audioClose)();
+
+  // ---- waking ----
+  // Called from any thread right after an event was posted, so that a host blocked in its own
+  // waitUntil (a poll on the terminal, the window system's event wait) returns at once. Optional.
+  void (*wake)();
 };
 
 // Makes host the current one; the platform then calls host->init. False when init fails.
@@ -83,3 +88,14 @@ void platformPostClose();                 // the user closes the window
 void platformPostFocus(bool focused);
 void platformPostRepaint();               // the host lost its picture (a resize): repaint everything
 void platformPostAudioDone(uintptr_t tag);
+// True while a posted event waits to be taken by the program (thread-safe). A host's waitUntil returns
+// when this becomes true.
+bool platformEventsPending();
+
+// ---- what the program is waiting for (program thread; the sim host's virtual clock asks) ----
+// The host clock's time at which the earliest timer falls due; UINT64_MAX when no timer runs.
+uint64_t platformNextTimerMs();
+// True while the current waitUntil is a real wait of the program: WaitMessage or GetMessage, or an
+// empty PeekMessage that has found nothing many times in a row with nothing else done in between
+// (a polling loop). False for the short yield of a single empty PeekMessage.
+bool platformProgramWaits();

@@ -79,6 +79,17 @@ struct TEXTMETRIC {
   int tmAveCharWidth, tmMaxCharWidth;
 };
 
+struct CREATESTRUCT {  // WM_CREATE's lParam points to one
+  void* lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy, cx, y, x;
+  DWORD style;
+  const char* lpszName;
+  const char* lpszClass;
+};
+
 struct MINMAXINFO {
   POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
 };
@@ -89,7 +100,7 @@ constexpr UINT WM_NULL = 0x0000, WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_MOV
                WM_PAINT = 0x000F, WM_CLOSE = 0x0010, WM_QUIT = 0x0012, WM_ERASEBKGND = 0x0014,
                WM_GETMINMAXINFO = 0x0024, WM_KEYDOWN = 0x0100, WM_KEYUP = 0x0101, WM_CHAR = 0x0102,
                WM_SYSKEYDOWN = 0x0104, WM_SYSKEYUP = 0x0105, WM_SYSCHAR = 0x0106,
-               WM_SYSCOMMAND = 0x0112, WM_TIMER = 0x0113, WM_USER = 0x0400;
+               WM_SYSCOMMAND = 0x0112, WM_TIMER = 0x0113, WM_USER = 0x0400, WM_NCDESTROY = 0x0082;
 constexpr UINT MM_WOM_OPEN = 0x3BB, MM_WOM_CLOSE = 0x3BC, MM_WOM_DONE = 0x3BD;
 
 constexpr UINT PM_NOREMOVE = 0, PM_REMOVE = 1;
@@ -118,6 +129,14 @@ constexpr int VK_CANCEL = 0x03, VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D,
 
 constexpr UINT GMEM_FIXED = 0x0000, GMEM_MOVEABLE = 0x0002, GMEM_ZEROINIT = 0x0040, GMEM_SHARE = 0x2000;
 constexpr UINT CF_TEXT = 1;
+
+// ---- for tests -----------------------------------------------------------------------------------
+// Back to the state at start: no windows (destroyed without messages), empty queue, no timers, wave
+// device closed, clipboard closed, files closed, drives and directories as at start. Window classes stay
+// registered and global memory stays allocated (module state elsewhere may hold it); the host is kept.
+void platformResetForTest();
+// The lock count of a global block (0 for a bad handle).
+int platformGlobalLockCount(HGLOBAL mem);
 
 // ---- program instance --------------------------------------------------------------------------
 HINSTANCE platformInstance();       // this program's instance handle
@@ -207,7 +226,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
 int GetModuleFileName(HINSTANCE instance, char* buffer, int size);  // the program's DOS path (OEM)
 void OemToAnsi(const char* oem, char* ansi);   // code page 850 -> 1252, in place allowed
 void AnsiToOem(const char* ansi, char* oem);   // code page 1252 -> 850, in place allowed
-uint8_t oemToAnsiChar(uint8_t c);
+uint8_t oemToAnsiChar(uint8_t c);              // one character, with the best fits of platform/README.md
 uint8_t ansiToOemChar(uint8_t c);
 
 // ---- files (KERNEL and DOS services) -------------------------------------------------------------
@@ -232,14 +251,24 @@ int dosGetCurrentDir(int drive, char* buffer, int size);  // drive 0 = current, 
 int dosChangeDir(const char* path);               // 0 on success, else a DOS error number
 void dosGetTime(int* hour, int* minute, int* second, int* hundredths);  // the host's time of day
 
+// The DOS path (code page 850) that names a host path (UTF-8, absolute or relative to the process's
+// folder): "C:\..." inside the data folder's drive_c, else "Z:\...". A character 850 lacks becomes '?',
+// which the file calls match against exactly such a character. False when it does not fit in size.
+bool platformDosPathFromHost(const char* utf8HostPath, char* dosPath, int size);
+// The host path (UTF-8) a DOS path names, after the lookup without regard to case; false when the
+// name is malformed, on no drive, climbs above a root, or a folder on the way is missing.
+bool platformHostPathFromDos(const char* dosPath, char* utf8HostPath, int size);
+
 // ---- wave output (MMSYSTEM) ----------------------------------------------------------------------
 constexpr UINT WAVE_MAPPER = static_cast<UINT>(-1);
-constexpr DWORD CALLBACK_WINDOW = 0x00010000, WAVE_ALLOWSYNC = 0x0002;
+constexpr DWORD CALLBACK_NULL = 0x00000000, CALLBACK_WINDOW = 0x00010000, CALLBACK_TYPEMASK = 0x00070000,
+                WAVE_FORMAT_QUERY = 0x0001, WAVE_ALLOWSYNC = 0x0002;
 constexpr DWORD WHDR_DONE = 0x01, WHDR_PREPARED = 0x02, WHDR_BEGINLOOP = 0x04, WHDR_ENDLOOP = 0x08,
                 WHDR_INQUEUE = 0x10;
 constexpr UINT MMSYSERR_NOERROR = 0, MMSYSERR_ERROR = 1, MMSYSERR_BADDEVICEID = 2,
                MMSYSERR_NOTENABLED = 3, MMSYSERR_ALLOCATED = 4, MMSYSERR_INVALHANDLE = 5,
-               MMSYSERR_NODRIVER = 6, MMSYSERR_NOMEM = 7, WAVERR_BADFORMAT = 32,
+               MMSYSERR_NODRIVER = 6, MMSYSERR_NOMEM = 7, MMSYSERR_INVALFLAG = 10,
+               MMSYSERR_INVALPARAM = 11, WAVERR_BADFORMAT = 32,
                WAVERR_STILLPLAYING = 33, WAVERR_UNPREPARED = 34;
 constexpr WORD WAVE_FORMAT_PCM = 1;
 

@@ -1,0 +1,143 @@
+// The keyboard: the platform's key messages become DOS-style codes in a 64-byte buffer, read one
+// byte at a time; lines are read with echo for the standard input.
+#include "console/consoleinternal.h"
+
+constexpr int keyBufferBytes = 64;
+
+struct KeyTableRow {
+  uint16_t virtualKey;
+  uint8_t plainCode;
+  uint8_t ctrlCode;  // 255 also marks the one key whose code changes with Shift (to 254)
+};
+
+static const KeyTableRow keyTable[] = {
+    {VK_F1, 59, 94},     {VK_F2, 60, 95},     {VK_F3, 61, 96},      {VK_F4, 62, 97},
+    {VK_F5, 63, 98},     {VK_F6, 64, 99},     {VK_F7, 65, 100},     {VK_F8, 66, 101},
+    {VK_F9, 67, 102},    {VK_F10, 68, 103},   {VK_F11, 69, 104},    {VK_F12, 70, 105},
+    {VK_INSERT, 82, 255}, {VK_DELETE, 83, 83}, {VK_HOME, 71, 119},   {VK_END, 79, 117},
+    {VK_PRIOR, 73, 132}, {VK_NEXT, 81, 118},  {VK_UP, 72, 72},      {VK_DOWN, 80, 80},
+    {VK_LEFT, 75, 115},  {VK_RIGHT, 77, 116},
+};
+
+// Alt codes of the letter keys A..Z and of the digit keys 0..9.
+static const uint8_t altLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                           49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+static const uint8_t altDigitCodes[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
+
+static struct {
+  uint8_t keyBuffer[keyBufferBytes] = {};
+  uint16_t keyCount = 0;
+} keyboard;
+
+static bool isDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
+
+static void queueByte(uint8_t code) { keyboard.keyBuffer[keyboard.keyCount++] = code; }
+
+// An extended key needs two free places; with one left it is dropped.
+static bool roomForExtendedKey() { return keyboard.keyCount <= keyBufferBytes - 2; }
+
+void translateChar(WPARAM wParam) {
+  if (keyboard.keyCount >= keyBufferBytes) return;
+  uint8_t c = static_cast<uint8_t>(wParam & 0xFF);
+  if (isDown(VK_CONTROL)) {
+    if (c == 8) c = 127;
+    else if (c == 13) c = 10;
+  }
+  queueByte(c);
+}
+
+bool translateKeyDown(WPARAM wParam) {
+  ConsoleState& console = consoleState();
+  const int key = static_cast<int>(wParam & 0xFF);
+  if (console.breakKeysEnabled && key == VK_CANCEL) endWithBreak();
+  const bool alt = isDown(VK_MENU);
+  const bool digitKey = key >= '0' && key <= '9';
+  const bool letterKey = key >= 'A' && key <= 'Z';
+  if (alt && (digitKey || letterKey)) {
+    if (roomForExtendedKey()) {
+      queueByte(0);
+      queueByte(digitKey ? altDigitCodes[key - '0'] : altLetterCodes[key - 'A']);
+    }
+    return true;
+  }
+  const bool ctrl = isDown(VK_CONTROL);
+  // Alt+Tab and Alt+Esc belong to the platform's task switching.
+  if (!ctrl && alt && (key == VK_TAB || key == VK_ESCAPE)) return false;
+  if (!roomForExtendedKey()) return true;
+  for (const KeyTableRow& row : keyTable) {
+    if (row.virtualKey != key) continue;
+    uint8_t code = row.plainCode;
+    if (ctrl) code = row.ctrlCode;
+    else if (row.ctrlCode == 255 && isDown(VK_SHIFT)) code = 254;
+    queueByte(0);
+    queueByte(code);
+    break;
+  }
+  return true;
+}
+
+void focusGained() {
+  ConsoleState& console = consoleState();
+  console.focused = true;
+  if (console.keyWait) showCaret();
+}
+
+void focusLost() {
+  ConsoleState& console = consoleState();
+  if (console.keyWait) hideCaret();
+  console.focused = false;
+}
+
+bool keyPressed() {
+  pumpMessages();
+  return keyboard.keyCount > 0;
+}
+
+uint8_t readKey() {
+  ConsoleState& console = consoleState();
+  if (!keyPressed()) {
+    console.keyWait = true;
+    if (console.focused) showCaret();
+    do {
+      WaitMessage();
+    } while (!keyPressed());
+    if (console.focused) hideCaret();
+    console.keyWait = false;
+  }
+  uint8_t code = keyboard.keyBuffer[0];
+  --keyboard.keyCount;
+  for (int i = 0; i < keyboard.keyCount; ++i) keyboard.keyBuffer[i] = keyboard.keyBuffer[i + 1];
+  return code;
+}
+
+uint16_t readConsoleLine(char* buffer, uint16_t capacity) {
+  const int textRoom = static_cast<int>(capacity) - 2;  // the line end takes two places
+  int count = 0;
+  for (;;) {
+    uint8_t c = readKey();
+    if (c == 13) break;
+    if (c == 8) {
+      if (count > 0) {
+        --count;
+        writeConsoleChar(8);
+      }
+    } else if (c >= 32 && count < textRoom) {
+      buffer[count++] = static_cast<char>(c);
+      writeConsoleChar(static_cast<char>(c));
+    }
+  }
+  // A buffer too small for CR LF gets as much of the line end as fits, never more.
+  if (count < capacity) buffer[count++] = 13;
+  if (count < capacity) buffer[count++] = 10;
+  writeConsoleChar(13);
+  writeConsoleChar(10);
+  return static_cast<uint16_t>(count);
+}
+
+uint16_t queuedKeyCount() { return keyboard.keyCount; }
+
+uint8_t queuedKeyAt(int index) {
+  return index >= 0 && index < keyboard.keyCount ? keyboard.keyBuffer[index] : 0;
+}
+
+void resetKeyboardForTest() { keyboard.keyCount = 0; }

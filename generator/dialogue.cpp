@@ -1,0 +1,94 @@
+#include "generator/dialogue.h"
+
+#include "console/console.h"
+#include "generator/entities.h"
+#include "speech/speech.h"
+
+static struct {
+  TextFile output;
+  TextFile input;
+  bool completed = false;  // the conversion ran to its end; chooses the closing prompt
+} generator;
+
+static void prompt(const char* name) { playPrompt(shortText(name)); }
+
+void convertText(TextFile& input, TextFile& output, bool lineBreaks) {
+  const ShortText lineBreak = shortText("<br>");
+  while (!textAtEnd(input)) {
+    ShortText line = readTextLine(input);
+    writeTextTo(output, accentsToEntities(line));
+    if (lineBreaks) {
+      writeLineTo(output, lineBreak);
+    } else {
+      writeLineTo(output, ShortText{});
+    }
+  }
+}
+
+// Asks for the output name until one can be created; false when the user gives no name.
+static bool askOutput() {
+  for (;;) {
+    writeText("Qual o nome do arquivo a gerar : ");
+    prompt("NVQLNOME");
+    ShortText name;
+    readSpokenLine(name);
+    if (name.length == 0) return false;
+    if (createText(generator.output, name)) return true;
+    writeLine("Nome de arquivo Invalido !");
+    prompt("NVNOMINV");
+  }
+}
+
+// Asks for the input file until one opens. An empty name counts as a file that does not open: reading
+// the standard input instead would leave the user in a silent wait.
+static void askInput() {
+  for (;;) {
+    writeText("Digite o arquivo contendo o texto : ");
+    prompt("NVQLARQ");
+    ShortText name;
+    readSpokenLine(name);
+    if (name.length > 0 && openTextForReading(generator.input, name)) return;
+    writeLine("Esse arquivo nao existe !");
+    prompt("NVNOMINV");
+  }
+}
+
+static bool askLineBreaks() {
+  showAndSpeakLine(shortText("Deseja quebra de linha ?(S/N)"));
+  uint8_t answer = readKeyAndSpeak();
+  return answer == 's' || answer == 'S';
+}
+
+void runGenerator() {
+  clearConsole();
+  writeLine("Programa Gerador de H T M L - Versao Verbia");
+  ShortText author = shortText("Autor : ");
+  textAppend(author, generatorAuthor);
+  writeLine(author);
+  writeLine();
+
+  ShortText soundDirectory = readSuiteSetting(shortText("NAVORA"), shortText("DIRNAVORA"));
+  startSpeech(0, soundDirectory);
+
+  generator.completed = false;
+  prompt("NVSOMINI");
+  prompt("NVMSGINI");
+
+  if (askOutput()) {
+    askInput();
+    writeLineTo(generator.output, ShortText{});
+    bool lineBreaks = askLineBreaks();
+    convertText(generator.input, generator.output, lineBreaks);
+    closeText(generator.input);
+    generator.completed = true;
+    closeText(generator.output);
+  }
+
+  prompt(generator.completed ? "NVGERA" : "NVABORT");
+  writeLine("Fim do programa.");
+  while (isSpeaking()) {
+  }
+  delayMs(1000);
+  endSpeech();
+  doneConsole();
+}

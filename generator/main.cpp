@@ -1,0 +1,33 @@
+// verbia-html: the speaking HTML generator. Prepares the user's data folder, brings up the host, runs
+// the subsystems' start-up in their fixed order and hands over to the dialogue.
+#include "console/console.h"
+#include "generator/dialogue.h"
+#include "hosts/hosts.h"
+#include "install/install.h"
+#include "speech/speech.h"
+#ifdef VERBIA_HAVE_SOUND
+#include "sound/sound.h"
+#endif
+#ifdef VERBIA_HAVE_TRANSLATOR
+#include "translator/translator.h"
+#endif
+#ifdef VERBIA_HAVE_SYNTH
+#include "synth/synth.h"
+#endif
+
+int main() {
+  if (!prepareDataFolderForProgram("verbia-html")) return 1;
+  if (!startPlatformForProgram()) return 1;
+  initConsole();
+#ifdef VERBIA_HAVE_SOUND
+  resetSoundDefaults();
+#endif
+#ifdef VERBIA_HAVE_TRANSLATOR
+  resetTranslatorDefaults();
+#endif
+#ifdef VERBIA_HAVE_SYNTH
+  resetSynthDefaults();
+#endif
+  resetSpeechDefaults();
+  runGenerator();
+}

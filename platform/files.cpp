@@ -1,0 +1,486 @@
+// Files and drives. DOS names (code page 850, backslashes, any case) are turned into host paths (UTF-8):
+// C: is the data folder's drive_c, Z: the host's root. A component that does not exist as written is
+// looked up without regard to case; '?' in a name stands for one character that code page 850 cannot
+// show, so a directory read back with dosGetCurrentDir can always be made current again.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/internal.h"
+
+namespace {
+
+constexpr int hostPathBytes = 4096;     // bytes of a host path
+constexpr int componentBytes = 1024;    // bytes of one host name (UTF-8 of a DOS name)
+constexpr int maxOpenFiles = 32;        // files open at once
+constexpr HFILE firstFileHandle = 5;    // handles 0..4 are the standard devices, as under DOS
+constexpr int driveC = 2, driveZ = 25;  // 0 = A:
+constexpr int dosErrorPathNotFound = 3, dosErrorInvalidDrive = 15;
+
+struct Resolved {
+  int drive;
+  char rel[hostPathBytes];   // relative to the drive's root, components joined by '/', no leading '/'
+  char host[hostPathBytes];  // full host path
+  bool lastMissing;          // the last component does not exist (yet)
+};
+
+}  // namespace
+
+static struct {
+  bool started = false;
+  int currentDrive = driveZ;
+  char cwd[2][hostPathBytes] = {};  // [0] C:, [1] Z:, relative to the root
+  int fds[maxOpenFiles] = {};
+  bool used[maxOpenFiles] = {};
+} fileState;
+
+static int driveSlot(int drive) { return drive == driveC ? 0 : 1; }
+
+static void startFiles() {
+  if (fileState.started) return;
+  fileState.started = true;
+  fileState.currentDrive = driveZ;
+  fileState.cwd[0][0] = 0;
+  char here[hostPathBytes];
+  if (getcwd(here, sizeof here) != nullptr) {
+    const char* p = here;
+    while (*p == '/') ++p;
+    std::snprintf(fileState.cwd[1], hostPathBytes, "%s", p);
+  } else {
+    fileState.cwd[1][0] = 0;
+  }
+}
+
+// mkdir -p of the drive C: folder, so that a fresh data folder can take files at once.
+static void ensureDirectory(const char* path) {
+  char partial[hostPathBytes];
+  std::snprintf(partial, sizeof partial, "%s", path);
+  for (char* p = partial + 1; *p != 0; ++p) {
+    if (*p != '/') continue;
+    *p = 0;
+    mkdir(partial, 0777);
+    *p = '/';
+  }
+  mkdir(partial, 0777);
+}
+
+static const char* driveRoot(int drive) {
+  if (drive == driveZ) return "";
+  const char* root = host().driveCRoot();
+  struct stat st;
+  if (stat(root, &st) != 0) ensureDirectory(root);
+  return root;
+}
+
+static bool joinHost(char* out, int size, const char* root, const char* rel) {
+  int n = std::snprintf(out, static_cast<size_t>(size), "%s/%s", root, rel);
+  if (n < 0 || n >= size) return false;
+  size_t len = std::strlen(out);
+  if (len > 1 && out[len - 1] == '/') out[len - 1] = 0;  // the root itself
+  return true;
+}
+
+// Does a host name match a DOS name (code page 850) without regard to case?
+static bool namesMatch(const char* hostName, const uint8_t* dos, int dosLength) {
+  const char* h = hostName;
+  for (int i = 0; i < dosLength; ++i) {
+    if (*h == 0) return false;
+    uint32_t u;
+    h += getUtf8(h, &u);
+    if (dos[i] == '?') {
+      if (unicodeToOem(u) != 0 && u != '?') return false;
+      continue;
+    }
+    if (foldCase(u) != foldCase(oemToUnicode(dos[i]))) return false;
+  }
+  return *h == 0;
+}
+
+static bool validDosName(const uint8_t* dos, int length) {
+  for (int i = 0; i < length; ++i) {
+    uint8_t c = dos[i];
+    if (c < 32 || c == '*' || c == '<' || c == '>' || c == '|' || c == '"' || c == ':') return false;
+  }
+  return true;
+}
+
+// Appends one component (a DOS name) to the resolved path, taking the host's spelling when some entry
+// of the folder matches it.
+static bool appendComponent(Resolved* r, const uint8_t* dos, int length) {
+  if (!validDosName(dos, length)) return false;
+  char dir[hostPathBytes];
+  if (!joinHost(dir, sizeof dir, driveRoot(r->drive), r->rel)) return false;
+
+  char name[componentBytes];
+  int n = 0;
+  bool wild = false;
+  for (int i = 0; i < length; ++i) {
+    if (dos[i] == '?') wild = true;
+    int put = putUtf8(oemToUnicode(dos[i]), name + n, componentBytes - 1 - n);
+    if (put == 0) return false;
+    n += put;
+  }
+  name[n] = 0;
+
+  char candidate[hostPathBytes];
+  struct stat st;
+  bool found = false;
+  if (!wild && std::snprintf(candidate, sizeof candidate, "%s/%s", dir, name) < hostPathBytes &&
+      lstat(candidate, &st) == 0) {
+    found = true;
+  } else if (DIR* d = opendir(dir[0] != 0 ? dir : "/")) {
+    // The first match in byte order, so that the choice does not depend on the folder's order.
+    char best[componentBytes] = {};
+    while (dirent* e = readdir(d)) {
+      if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+      if (!namesMatch(e->d_name, dos, length)) continue;
+      if (best[0] == 0 || std::strcmp(e->d_name, best) < 0) std::snprintf(best, sizeof best, "%s", e->d_name);
+    }
+    closedir(d);
+    if (best[0] != 0) {
+      std::snprintf(name, sizeof name, "%s", best);
+      found = true;
+    }
+  }
+  size_t used = std::strlen(r->rel);
+  int put = std::snprintf(r->rel + used, hostPathBytes - used, "%s%s", used > 0 ? "/" : "", name);
+  if (put < 0 || static_cast<size_t>(put) >= hostPathBytes - used) return false;
+  r->lastMissing = !found;
+  return true;
+}
+
+static void dropComponent(char* rel) {
+  char* slash = std::strrchr(rel, '/');
+  if (slash != nullptr) {
+    *slash = 0;
+  } else {
+    rel[0] = 0;
+  }
+}
+
+// Turns a DOS name into a host path. ".." never climbs above a drive's root; a missing folder on the
+// way fails the lookup.
+static bool resolve(const char* dosPath, Resolved* r) {
+  startFiles();
+  if (dosPath == nullptr || dosPath[0] == 0) return false;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(dosPath);
+  bool absolute = false;
+  r->lastMissing = false;
+  if (p[0] == '/') {
+    r->drive = driveZ;
+    absolute = true;
+  } else if (((p[0] | 0x20) >= 'a' && (p[0] | 0x20) <= 'z') && p[1] == ':') {
+    int drive = (p[0] | 0x20) - 'a';
+    if (drive != driveC && drive != driveZ) return false;
+    r->drive = drive;
+    p += 2;
+    absolute = (p[0] == '\\' || p[0] == '/');
+  } else {
+    r->drive = fileState.currentDrive;
+    absolute = (p[0] == '\\');
+  }
+  if (absolute) {
+    r->rel[0] = 0;
+  } else {
+    std::snprintf(r->rel, hostPathBytes, "%s", fileState.cwd[driveSlot(r->drive)]);
+  }
+  bool missingBefore = false;
+  while (*p != 0) {
+    while (*p == '\\' || *p == '/') ++p;
+    if (*p == 0) break;
+    const uint8_t* start = p;
+    while (*p != 0 && *p != '\\' && *p != '/') ++p;
+    int length = static_cast<int>(p - start);
+    if (missingBefore) return false;  // a folder on the way does not exist
+    if (length == 1 && start[0] == '.') continue;
+    if (length == 2 && start[0] == '.' && start[1] == '.') {
+      if (r->rel[0] == 0) return false;  // above the root
+      dropComponent(r->rel);
+      r->lastMissing = false;
+      continue;
+    }
+    if (!appendComponent(r, start, length)) return false;
+    missingBefore = r->lastMissing;
+  }
+  return joinHost(r->host, hostPathBytes, driveRoot(r->drive), r->rel);
+}
+
+// The DOS form of a resolved path, upper-cased as DOS shows names: "C:\VERBIA\SOM\_97.WAV".
+static void canonicalDosPath(const Resolved& r, char* out, int size) {
+  int n = std::snprintf(out, static_cast<size_t>(size), "%c:\\", 'A' + r.drive);
+  for (const char* h = r.rel; *h != 0 && n < size - 1;) {
+    uint32_t u;
+    h += getUtf8(h, &u);
+    uint8_t c = u == '/' ? '\\' : unicodeToOem(foldCase(u));
+    if (c == 0) c = unicodeToOem(u);
+    out[n++] = static_cast<char>(c != 0 ? c : '?');
+  }
+  out[n < size ? n : size - 1] = 0;
+}
+
+static bool endsWithWav(const char* path) {
+  size_t n = std::strlen(path);
+  if (n < 4) return false;
+  const char* e = path + n - 4;
+  return e[0] == '.' && (e[1] | 0x20) == 'w' && (e[2] | 0x20) == 'a' && (e[3] | 0x20) == 'v';
+}
+
+static HFILE takeSlot(int fd) {
+  for (int i = 0; i < maxOpenFiles; ++i) {
+    if (!fileState.used[i]) {
+      fileState.used[i] = true;
+      fileState.fds[i] = fd;
+      return firstFileHandle + i;
+    }
+  }
+  close(fd);
+  return HFILE_ERROR;
+}
+
+static int fdOf(HFILE file) {
+  if (file == standardInputFile) return 0;
+  if (file == standardOutputFile) return 1;
+  int i = file - firstFileHandle;
+  if (i < 0 || i >= maxOpenFiles || !fileState.used[i]) return -1;
+  return fileState.fds[i];
+}
+
+HFILE _lopen(const char* path, int mode) {
+  noteActivity();
+  Resolved r;
+  if (!resolve(path, &r) || r.lastMissing) return HFILE_ERROR;
+  int access = mode & 3;
+  int flags = access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
+  int fd = open(r.host, flags | O_CLOEXEC);
+  if (fd < 0) return HFILE_ERROR;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders and devices are no files here
+    close(fd);
+    return HFILE_ERROR;
+  }
+  HFILE handle = takeSlot(fd);
+  if (handle != HFILE_ERROR && access != OF_WRITE && endsWithWav(r.host)) {
+    char dos[hostPathBytes];
+    canonicalDosPath(r, dos, sizeof dos);
+    host().soundFileOpened(dos);
+  }
+  return handle;
+}
+
+HFILE _lcreat(const char* path, int) {
+  noteActivity();
+  Resolved r;
+  if (!resolve(path, &r) || r.rel[0] == 0) return HFILE_ERROR;
+  // On C: a link in the last place could lead out of the data folder: it is not followed.
+  int flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (r.drive == driveC ? O_NOFOLLOW : 0);
+  int fd = open(r.host, flags, 0666);
+  if (fd < 0) return HFILE_ERROR;
+  return takeSlot(fd);
+}
+
+UINT _lread(HFILE file, void* buffer, UINT count) {
+  noteActivity();
+  int fd = fdOf(file);
+  if (fd < 0 || (buffer == nullptr && count > 0)) return static_cast<UINT>(HFILE_ERROR);
+  UINT done = 0;
+  while (done < count) {
+    ssize_t got = read(fd, static_cast<char*>(buffer) + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return static_cast<UINT>(HFILE_ERROR);
+    if (got == 0) break;
+    done += static_cast<UINT>(got);
+  }
+  return done;
+}
+
+UINT _lwrite(HFILE file, const void* buffer, UINT count) {
+  noteActivity();
+  int fd = fdOf(file);
+  if (fd < 0 || (buffer == nullptr && count > 0)) return static_cast<UINT>(HFILE_ERROR);
+  UINT done = 0;
+  while (done < count) {
+    ssize_t put = write(fd, static_cast<const char*>(buffer) + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return static_cast<UINT>(HFILE_ERROR);
+    done += static_cast<UINT>(put);
+  }
+  return done;
+}
+
+LONG _llseek(HFILE file, LONG offset, int origin) {
+  int fd = fdOf(file);
+  if (fd < 0 || origin < 0 || origin > 2) return -1;
+  int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+  off_t at = lseek(fd, offset, whence);
+  if (at < 0 || at > 0x7FFFFFFF) return -1;
+  return static_cast<LONG>(at);
+}
+
+HFILE _lclose(HFILE file) {
+  if (file == standardInputFile || file == standardOutputFile) return 0;
+  int fd = fdOf(file);
+  if (fd < 0) return HFILE_ERROR;
+  fileState.used[file - firstFileHandle] = false;
+  return close(fd) == 0 ? 0 : HFILE_ERROR;
+}
+
+int dosGetDrive() {
+  startFiles();
+  return fileState.currentDrive;
+}
+
+int dosSetDrive(int drive) {
+  startFiles();
+  if (drive != driveC && drive != driveZ) return dosErrorInvalidDrive;
+  fileState.currentDrive = drive;
+  return 0;
+}
+
+int dosGetCurrentDir(int drive, char* buffer, int size) {
+  startFiles();
+  int d = drive == 0 ? fileState.currentDrive : drive - 1;
+  if ((d != driveC && d != driveZ) || buffer == nullptr || size <= 0) return dosErrorInvalidDrive;
+  int n = 0;
+  buffer[n++] = '\\';
+  for (const char* h = fileState.cwd[driveSlot(d)]; *h != 0;) {
+    uint32_t u;
+    h += getUtf8(h, &u);
+    uint8_t c = u == '/' ? '\\' : unicodeToOem(u);
+    if (n >= size - 1) return dosErrorPathNotFound;  // does not fit
+    buffer[n++] = static_cast<char>(c != 0 ? c : '?');
+  }
+  if (n >= size) return dosErrorPathNotFound;
+  buffer[n] = 0;
+  return 0;
+}
+
+int dosChangeDir(const char* path) {
+  Resolved r;
+  if (!resolve(path, &r) || r.lastMissing) return dosErrorPathNotFound;
+  struct stat st;
+  if (stat(r.host, &st) != 0 || !S_ISDIR(st.st_mode)) return dosErrorPathNotFound;
+  std::snprintf(fileState.cwd[driveSlot(r.drive)], hostPathBytes, "%s", r.rel);
+  return 0;
+}
+
+void dosGetTime(int* hour, int* minute, int* second, int* hundredths) {
+  int h = 0, m = 0, s = 0, c = 0;
+  host().timeOfDay(&h, &m, &s, &c);
+  if (hour != nullptr) *hour = h;
+  if (minute != nullptr) *minute = m;
+  if (second != nullptr) *second = s;
+  if (hundredths != nullptr) *hundredths = c;
+}
+
+// Lexically normalises an absolute host path: no ".", no "..", no double or trailing slashes.
+static void normaliseHostPath(char* path) {
+  char out[hostPathBytes];
+  int n = 0;
+  const char* p = path;
+  while (*p != 0) {
+    while (*p == '/') ++p;
+    if (*p == 0) break;
+    const char* start = p;
+    while (*p != 0 && *p != '/') ++p;
+    int length = static_cast<int>(p - start);
+    if (length == 1 && start[0] == '.') continue;
+    if (length == 2 && start[0] == '.' && start[1] == '.') {
+      while (n > 0 && out[n - 1] != '/') --n;
+      if (n > 0) --n;
+      continue;
+    }
+    if (n + 1 + length >= hostPathBytes) break;
+    out[n++] = '/';
+    std::memcpy(out + n, start, static_cast<size_t>(length));
+    n += length;
+  }
+  if (n == 0) out[n++] = '/';
+  out[n] = 0;
+  std::memcpy(path, out, static_cast<size_t>(n) + 1);
+}
+
+bool platformDosPathFromHost(const char* utf8HostPath, char* dosPath, int size) {
+  if (utf8HostPath == nullptr || dosPath == nullptr || size <= 0) return false;
+  char full[hostPathBytes];
+  if (utf8HostPath[0] == '/') {
+    std::snprintf(full, sizeof full, "%s", utf8HostPath);
+  } else {
+    char here[hostPathBytes];
+    if (getcwd(here, sizeof here) == nullptr) return false;
+    int n = std::snprintf(full, sizeof full, "%s/%s", here, utf8HostPath);
+    if (n < 0 || n >= static_cast<int>(sizeof full)) return false;
+  }
+  normaliseHostPath(full);
+  char root[hostPathBytes];
+  std::snprintf(root, sizeof root, "%s", host().driveCRoot());
+  normaliseHostPath(root);
+  size_t rootLength = std::strlen(root);
+  const char* rest;
+  char drive;
+  if (rootLength > 1 && std::strncmp(full, root, rootLength) == 0 &&
+      (full[rootLength] == '/' || full[rootLength] == 0)) {
+    drive = 'C';
+    rest = full + rootLength;
+  } else {
+    drive = 'Z';
+    rest = full;
+  }
+  int n = 0;
+  if (n + 2 >= size) return false;
+  dosPath[n++] = drive;
+  dosPath[n++] = ':';
+  if (*rest == 0) rest = "/";
+  while (*rest != 0) {
+    uint32_t u;
+    rest += getUtf8(rest, &u);
+    uint8_t c = u == '/' ? '\\' : unicodeToOem(u);
+    if (n >= size - 1) {
+      dosPath[0] = 0;
+      return false;
+    }
+    dosPath[n++] = static_cast<char>(c != 0 ? c : '?');
+  }
+  dosPath[n] = 0;
+  return true;
+}
+
+bool platformHostPathFromDos(const char* dosPath, char* utf8HostPath, int size) {
+  Resolved r;
+  if (!resolve(dosPath, &r) || utf8HostPath == nullptr || size <= 0) return false;
+  int n = std::snprintf(utf8HostPath, static_cast<size_t>(size), "%s", r.host);
+  return n >= 0 && n < size;
+}
+
+int GetModuleFileName(HINSTANCE, char* buffer, int size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  char self[hostPathBytes];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) {
+    buffer[0] = 0;
+    return 0;
+  }
+  self[n] = 0;
+  char dos[hostPathBytes];
+  if (!platformDosPathFromHost(self, dos, sizeof dos)) {
+    buffer[0] = 0;
+    return 0;
+  }
+  int length = static_cast<int>(std::strlen(dos));
+  if (length > size - 1) length = size - 1;
+  std::memcpy(buffer, dos, static_cast<size_t>(length));
+  buffer[length] = 0;
+  return length;
+}
+
+void resetFilesForTest() {
+  for (int i = 0; i < maxOpenFiles; ++i) {
+    if (fileState.used[i]) close(fileState.fds[i]);
+    fileState.used[i] = false;
+  }
+  fileState.started = false;
+}

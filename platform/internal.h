@@ -1,0 +1,62 @@
+// What the files of the platform layer share among themselves; nothing outside platform/ includes it.
+#pragma once
+#include <cstdint>
+
+#include "platform/host.h"
+#include "platform/platform.h"
+
+// The current host with every entry filled in (a host's null entries replaced by the defaults).
+const HostBootstrap& host();
+
+// ---- events handed over by hosts (host.cpp) ----
+enum class HostEventKind : uint8_t { key, close, focus, repaint, audioDone };
+struct HostEvent {
+  HostEventKind kind;
+  bool down;           // key: down or up; focus: gained or lost
+  uint8_t character;   // key: Latin-1 character the key makes, 0 for none
+  unsigned modifiers;  // key: hostShift | hostCtrl | hostAlt
+  int virtualKey;
+  uintptr_t tag;       // audioDone
+};
+// Takes the oldest posted event; false when none waits. Program thread only.
+bool takeHostEvent(HostEvent* event);
+void resetHostEventsForTest();
+
+// ---- messages (windows.cpp) ----
+// Moves every waiting host event into the message queue, in the order posted.
+void drainHostEvents();
+// Something other than polling happened (drawing, file work, sound): the next empty PeekMessage is not
+// part of an idle polling loop.
+void noteActivity();
+bool postQueued(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+bool windowExists(HWND hwnd);
+bool windowShown(HWND hwnd);  // exists and is visible
+void clientCells(HWND hwnd, int* columns, int* rows);
+void resetWindowsForTest();
+
+// ---- wave output (wave.cpp) ----
+void waveAudioDone(uintptr_t tag);  // a host's done notice, on the program thread
+void resetWaveForTest();
+
+// ---- drawing (gdi.cpp) ----
+void resetGdiForTest();
+// Fills the whole client area of the window with the background brush of its class.
+void eraseWindowBackground(HWND hwnd, HBRUSH brush);
+
+// ---- files (files.cpp) ----
+void resetFilesForTest();
+void resetClipboardForTest();
+void resetMemoryForTest();
+
+// ---- code pages (codepage.cpp) ----
+// Unicode code point of a code page 850 byte, and the 850 byte of a code point (0 when it has none;
+// the code point 0 itself gives 0 too).
+uint32_t oemToUnicode(uint8_t c);
+uint8_t unicodeToOem(uint32_t codePoint);
+// Appends the UTF-8 form of a code point; returns the bytes written (0 when there is no room).
+int putUtf8(uint32_t codePoint, char* out, int room);
+// Decodes one UTF-8 character at text; returns its length (a malformed byte counts as one character,
+// U+FFFD).
+int getUtf8(const char* text, uint32_t* codePoint);
+// Case folding for the Latin range (A-Z and the accented capitals of Latin-1).
+uint32_t foldCase(uint32_t codePoint);

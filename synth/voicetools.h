@@ -1,0 +1,31 @@
+// What the tools that speak or measure without the speech front end share: the speeds' databases and
+// tuning, and speaking a long text in transcriptions that each fit a short text.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "common/shorttext.h"
+
+struct SpeedPreset {
+  const char* database;
+  int16_t cut, minKeep, pause;
+  bool compress, raise;
+};
+// The row of the speed table for speed 1..5 (others give speed 2). Speed 3 takes CORTEFON, SOBRAFON
+// and INTERPAL of the settings.
+SpeedPreset speedPreset(int speed);
+// Sets the database and tuning of the speed and loads the speech data, retrying speed 2 with
+// DIFONES2 as the front end does; the loadSpeechData code.
+int loadVoiceAtSpeed(int speed);
+
+// UTF-8 to Latin-1; malformed bytes and characters beyond U+00FF become SUB (26), which the
+// translator spells as an unmapped character. Cut at 255 characters.
+ShortText latin1FromUtf8(const char* utf8, size_t count);
+// The same into out, at most room bytes; the number of bytes written.
+size_t latin1FromUtf8Into(const char* utf8, size_t count, char* out, size_t room);
+
+// Converts the text word by word and speaks the transcriptions, each holding as many whole words as
+// fit in 255 characters, so no word is lost to the cut. Called per transcription, if set, instead
+// of speaking it.
+using TranscriptionVisitor = void (*)(const ShortText& transcription);
+void speakLongText(const char* latin1, size_t count, TranscriptionVisitor visitor);

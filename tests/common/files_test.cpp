@@ -1,0 +1,129 @@
+// The file conventions: names as the file layer takes them, the text-line rules, written line ends,
+// and the empty name as the standard streams.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+
+namespace {
+
+void writeRaw(const char* dosPath, const std::string& bytes) {
+  HFILE f = _lcreat(dosPath, 0);
+  ASSERT_NE(f, HFILE_ERROR);
+  ASSERT_EQ(_lwrite(f, bytes.data(), static_cast<UINT>(bytes.size())), bytes.size());
+  ASSERT_EQ(_lclose(f), 0);
+}
+
+std::string readRaw(const char* dosPath) {
+  HFILE f = _lopen(dosPath, OF_READ);
+  if (f == HFILE_ERROR) return "<missing>";
+  std::string bytes;
+  char chunk[256];
+  UINT got;
+  while ((got = _lread(f, chunk, sizeof chunk)) > 0 && got != static_cast<UINT>(HFILE_ERROR)) {
+    bytes.append(chunk, got);
+  }
+  _lclose(f);
+  return bytes;
+}
+
+std::vector<std::string> readLines(const char* name) {
+  std::vector<std::string> lines;
+  static TextFile file;
+  if (!openTextForReading(file, shortText(name))) return {"<not opened>"};
+  while (!textAtEnd(file)) {
+    ShortText line = readTextLine(file);
+    lines.emplace_back(line.chars, line.length);
+  }
+  closeText(file);
+  return lines;
+}
+
+TEST(FilesTest, NamesAreCutTo79CharactersAndConvertedToTheDosSet) {
+  // c-cedilla is 0xE7 in the Windows set and 0x87 in code page 850.
+  std::string name = "C:\\\xe7" + std::string(120, 'a');
+  char out[fileNameLimit + 1];
+  fileLayerName(shortText(name.c_str()), out);
+  EXPECT_EQ(std::string(out).size(), 79u);
+  EXPECT_EQ(static_cast<uint8_t>(out[3]), 0x87);
+  EXPECT_EQ(out[4], 'a');
+
+  // A file created under a long name is found again under the same long name: both are cut alike.
+  std::string longName = "C:\\" + std::string(90, 'n');
+  static TextFile file;
+  ASSERT_TRUE(createText(file, shortText(longName.c_str())));
+  writeLineTo(file, shortText("x"));
+  closeText(file);
+  std::string cut = longName.substr(0, 79);
+  EXPECT_EQ(readRaw(cut.c_str()), "x\r\n");
+}
+
+TEST(FilesTest, TextLinesEndAtCarriageReturnAndControlZEndsTheFile) {
+  const std::string long300(300, 'x');
+  writeRaw("C:\\LINES.TXT", "ab\r\ncd\re\nf\r\n" + long300 + "\r\nnext\r\n\r\nlast\x1a" "after\r\n");
+  std::vector<std::string> expected = {"ab", "cd", "e\nf", std::string(255, 'x'), "next", "", "last"};
+  EXPECT_EQ(readLines("C:\\LINES.TXT"), expected);
+
+  // A last line without a line end is a line like the others; an empty file has no line at all.
+  writeRaw("C:\\TAIL.TXT", "one\r\ntwo");
+  EXPECT_EQ(readLines("C:\\TAIL.TXT"), (std::vector<std::string>{"one", "two"}));
+  writeRaw("C:\\EMPTY.TXT", "");
+  EXPECT_EQ(readLines("C:\\EMPTY.TXT"), std::vector<std::string>{});
+  writeRaw("C:\\CTRLZ.TXT", "\x1a" "hidden\r\n");
+  EXPECT_EQ(readLines("C:\\CTRLZ.TXT"), std::vector<std::string>{});
+}
+
+TEST(FilesTest, WrittenLinesEndInCarriageReturnAndLineFeed) {
+  static TextFile file;
+  ASSERT_TRUE(createText(file, shortText("C:\\OUT.HTM")));
+  writeLineTo(file, shortText(""));
+  writeLineTo(file, shortText("ol&aacute;<br>"));
+  writeTextTo(file, shortText("m\xe3" "e"));
+  // More than one buffer's worth must arrive whole.
+  std::string big(5000, 'b');
+  for (size_t i = 0; i < big.size(); i += 250) writeTextTo(file, shortText(big.c_str() + i, 250));
+  closeText(file);
+  EXPECT_EQ(readRaw("C:\\OUT.HTM"), "\r\nol&aacute;<br>\r\nm\xe3" "e" + big);
+
+  // Creating an existing file empties it.
+  ASSERT_TRUE(createText(file, shortText("C:\\OUT.HTM")));
+  closeText(file);
+  EXPECT_EQ(readRaw("C:\\OUT.HTM"), "");
+
+  static TextFile missing;
+  EXPECT_FALSE(openTextForReading(missing, shortText("C:\\NO\\SUCH.TXT")));
+}
+
+std::string streamWritten;
+int streamLinesRead = 0;
+void fakeWrite(const char* bytes, int count) { streamWritten.append(bytes, static_cast<size_t>(count)); }
+ShortText fakeReadLine() {
+  ++streamLinesRead;
+  return shortText("typed");
+}
+
+TEST(FilesTest, TheEmptyNameIsTheStandardStreams) {
+  static TextFile out;
+  static TextFile in;
+  bindStandardStreams(StandardStreams{nullptr, nullptr});
+  EXPECT_FALSE(createText(out, shortText("")));
+  EXPECT_FALSE(openTextForReading(in, shortText("")));
+
+  bindStandardStreams(StandardStreams{fakeReadLine, fakeWrite});
+  ASSERT_TRUE(createText(out, shortText("")));
+  writeTextTo(out, shortText("Fim "));
+  writeLineTo(out, shortText("do programa."));
+  closeText(out);
+  EXPECT_EQ(streamWritten, "Fim do programa.\r\n");
+
+  ASSERT_TRUE(openTextForReading(in, shortText("")));
+  EXPECT_FALSE(textAtEnd(in));
+  EXPECT_TRUE(textEquals(readTextLine(in), "typed"));
+  EXPECT_EQ(streamLinesRead, 1);
+  closeText(in);
+  EXPECT_EQ(openFileForReading(shortText("")), HFILE_ERROR);
+}
+
+}  // namespace

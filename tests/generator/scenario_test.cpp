@@ -1,0 +1,190 @@
+// The dialogue as a user meets it: the real verbia-html on the sim host, driven by a keyboard script,
+// judged by the output file's bytes, the screen in the trace and the exit code.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string trace;
+  std::string errors;  // standard error
+};
+
+// A fresh folder per scenario: the program's current directory, its data folder and its files.
+struct Scenario {
+  Scenario() {
+    char pattern[] = "/tmp/verbia-scenario-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    folder_ = made != nullptr ? made : "/tmp";
+  }
+  ~Scenario() {
+    std::string command = "rm -rf '" + folder_ + "'";
+    if (system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << folder_;
+  }
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+  // Runs the program with the keyboard script; prefix overrides the data folder when not empty. By
+  // default the scenarios of a test process share one data folder inside the process's own, so the
+  // data is copied in once.
+  ProgramRun run(const std::string& keys, const std::string& prefix = "") const {
+    const char* processPrefix = getenv("VERBIA_PREFIX");
+    std::string shared = std::string(processPrefix != nullptr ? processPrefix : folder_.c_str()) + "/program";
+    writeFile(path("keys.txt"), keys);
+    std::string program = std::string(VERBIA_BINARY_DIR) + "/generator/verbia-html";
+    std::string command = "cd '" + folder_ + "' && VERBIA_HOST=sim VERBIA_PREFIX='" +
+                          (prefix.empty() ? shared : prefix) + "' VERBIA_SIM_KEYS='" +
+                          path("keys.txt") + "' VERBIA_SIM_TRACE='" + path("trace.txt") + "' '" + program +
+                          "' </dev/null >'" + path("stdout.txt") + "' 2>'" + path("stderr.txt") + "'";
+    int status = system(command.c_str());
+    ProgramRun r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+    r.trace = readFile(path("trace.txt"));
+    r.errors = readFile(path("stderr.txt"));
+    return r;
+  }
+
+  std::string folder_;
+};
+
+const std::string twoLines = "ol\xe1\r\nm\xe3" "e\r\n";
+
+struct DialogueCase {
+  const char* what;
+  std::string input;       // bytes of texto.txt
+  std::string keys;        // the keyboard script
+  std::string output;      // bytes of saida.htm
+  std::vector<std::string> shown;  // texts the screen must show
+};
+
+std::string answerScript(const std::string& answerLine) {
+  return "type saida.htm\nkey Enter\ntype texto.txt\nkey Enter\n" + answerLine + "\n";
+}
+
+TEST(GeneratorDialogue, Conversions) {
+  const std::string l300 = std::string(300, 'a');
+  const DialogueCase cases[] = {
+      {"answer s", twoLines, answerScript("type s"), "\r\nol&aacute;<br>\r\nm&atilde;e<br>\r\n",
+       {"Programa Gerador de H T M L - Versao Verbia", "Autor : Projeto Verbia",
+        "Qual o nome do arquivo a gerar : saida.htm", "Digite o arquivo contendo o texto : texto.txt",
+        "Deseja quebra de linha ?(S/N)", "Fim do programa."}},
+      {"answer S", twoLines, answerScript("type S"), "\r\nol&aacute;<br>\r\nm&atilde;e<br>\r\n", {}},
+      {"answer n", twoLines, answerScript("type n"), "\r\nol&aacute;\r\nm&atilde;e\r\n", {}},
+      {"answer N", twoLines, answerScript("type N"), "\r\nol&aacute;\r\nm&atilde;e\r\n", {}},
+      {"answer Enter", twoLines, answerScript("key Enter"), "\r\nol&aacute;\r\nm&atilde;e\r\n", {}},
+      {"answer Esc", twoLines, answerScript("key Esc"), "\r\nol&aacute;\r\nm&atilde;e\r\n", {}},
+      {"empty input", "", answerScript("type s"), "\r\n", {}},
+      {"blank lines", "\r\n\r\nx", answerScript("type s"), "\r\n<br>\r\n<br>\r\nx<br>\r\n", {}},
+      {"300 characters: the rest of the line is lost, the next line read", l300 + "\r\nfim\r\n",
+       answerScript("type n"), "\r\n" + std::string(255, 'a') + "\r\nfim\r\n", {}},
+      {"LF alone is a character of the line", "um\ndois\ntr\xeas\n", answerScript("type n"),
+       "\r\num\ndois\ntr&ecirc;s\n\r\n", {}},
+      {"Ctrl-Z ends the input", "antes\r\nmeio\x1a" "depois\r\n", answerScript("type n"), "\r\nantes\r\nmeio\r\n", {}},
+      {"CR alone ends a line, a last line without its end is read", "a\rb", answerScript("type n"),
+       "\r\na\r\nb\r\n", {}},
+  };
+  for (const DialogueCase& c : cases) {
+    Scenario s;
+    writeFile(s.path("texto.txt"), c.input);
+    ProgramRun r = s.run(c.keys);
+    EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.trace << r.errors;
+    EXPECT_EQ(readFile(s.path("saida.htm")), c.output) << c.what;
+    for (const std::string& text : c.shown) EXPECT_NE(r.trace.find(text), std::string::npos) << c.what << ": " << text;
+    EXPECT_EQ(readFile(s.path("texto.txt")), c.input) << c.what << ": the input is left as it was";
+  }
+}
+
+TEST(GeneratorDialogue, EmptyOutputNameEndsWithoutAFile) {
+  Scenario s;
+  ProgramRun r = s.run("key Enter\n");
+  EXPECT_EQ(r.exitCode, 0) << r.trace;
+  EXPECT_NE(r.trace.find("Fim do programa."), std::string::npos) << r.trace;
+  EXPECT_EQ(r.trace.find("Digite o arquivo"), std::string::npos);
+  // No file was made beside the scenario's own.
+  std::string listing = "ls -A '" + s.path("") + "' | grep -v -e '^keys.txt$' -e '^trace.txt$'"
+                        " -e '^stdout.txt$' -e '^stderr.txt$' | grep -q .";
+  EXPECT_NE(system(listing.c_str()), 0);
+}
+
+TEST(GeneratorDialogue, NamesAskedAgainUntilTheyWork) {
+  Scenario s;
+  writeFile(s.path("texto.txt"), twoLines);
+  ProgramRun r = s.run(
+      "type semPasta/saida.htm\nkey Enter\n"  // no such folder: cannot be created
+      "type saidx\nkey Backspace\ntype a.htm\nkey Enter\n"  // a slip mended with Backspace
+      "type naoExiste.txt\nkey Enter\n"      // no such file
+      "key Enter\n"                           // the empty name counts as a file that does not open
+      "type texto.txt\nkey Enter\n"
+      "type s\n");
+  EXPECT_EQ(r.exitCode, 0) << r.trace;
+  EXPECT_EQ(readFile(s.path("saida.htm")), "\r\nol&aacute;<br>\r\nm&atilde;e<br>\r\n");
+  EXPECT_NE(r.trace.find("Nome de arquivo Invalido !"), std::string::npos) << r.trace;
+  size_t missing = r.trace.find("Esse arquivo nao existe !");
+  ASSERT_NE(missing, std::string::npos) << r.trace;
+  EXPECT_NE(r.trace.find("Esse arquivo nao existe !", missing + 1), std::string::npos) << "asked twice";
+}
+
+// The field after "Qual o nome do arquivo a gerar : " has room for 47 characters, and 44 after the
+// input question: what is typed beyond is not taken.
+TEST(GeneratorDialogue, NameFieldsHoldWhatFitsTheLine) {
+  Scenario s;
+  const std::string input44 = std::string(40, 'e') + ".txt";
+  writeFile(s.path(input44), "x\r\n");
+  ProgramRun r = s.run("type " + std::string(50, 's') + "\nkey Enter\ntype " + input44 + "zz\nkey Enter\ntype n\n");
+  EXPECT_EQ(r.exitCode, 0) << r.trace;
+  EXPECT_EQ(readFile(s.path(std::string(47, 's'))), "\r\nx\r\n");
+}
+
+TEST(GeneratorDialogue, InputNamedAsTheOutputHoldsOnlyTheFirstLine) {
+  Scenario s;
+  writeFile(s.path("texto.txt"), twoLines);
+  ProgramRun r = s.run("type texto.txt\nkey Enter\ntype texto.txt\nkey Enter\ntype s\n");
+  EXPECT_EQ(r.exitCode, 0) << r.trace;
+  EXPECT_EQ(readFile(s.path("texto.txt")), "\r\n");
+}
+
+TEST(GeneratorDialogue, FailedWriteIsTheFatalRuntimeError) {
+  if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Scenario s;
+  writeFile(s.path("texto.txt"), twoLines);
+  ProgramRun r = s.run("type /dev/full\nkey Enter\ntype texto.txt\nkey Enter\ntype n\n");
+  EXPECT_EQ(r.exitCode, 101) << r.trace;
+  EXPECT_NE(r.trace.find("Runtime error 101"), std::string::npos) << r.trace;
+  EXPECT_EQ(r.trace.find("Fim do programa."), std::string::npos) << "no closing after the error";
+}
+
+TEST(GeneratorDialogue, DataFolderThatCannotBeMadeEndsWithCode1) {
+  Scenario s;
+  writeFile(s.path("plain"), "a file, not a folder");
+  ProgramRun r = s.run("key Enter\n", s.path("plain/prefix"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.errors.find("plain/prefix"), std::string::npos) << r.errors;
+}
+
+}  // namespace

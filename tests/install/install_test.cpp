@@ -1,0 +1,142 @@
+#include "install/install.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::string makeTempFolder() {
+  char pattern[] = "/tmp/verbia-install-test-XXXXXX";
+  const char* made = mkdtemp(pattern);
+  EXPECT_NE(made, nullptr);
+  return made != nullptr ? made : "/tmp";
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::string folder = path.substr(0, path.rfind('/'));
+  std::string command = "mkdir -p '" + folder + "'";
+  ASSERT_EQ(system(command.c_str()), 0);
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void setModified(const std::string& path, time_t when) {
+  const struct timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// The settings as the program reads them: through the platform's profile reader on drive C: of the
+// test's own data folder.
+TEST(DataFolder, NewSettingsHoldEveryKeyWithItsDefault) {
+  const char* prefix = getenv("VERBIA_PREFIX");
+  ASSERT_NE(prefix, nullptr);
+  InstallReport report = installDataFolder(prefix, nullptr);
+  ASSERT_TRUE(report.ok) << report.message;
+  EXPECT_TRUE(report.settingsWritten);
+
+  struct Key {
+    const char* section;
+    const char* key;
+    const char* value;
+  };
+  const Key keys[] = {
+      {"VERBIA", "LEVIORA", ""},         {"TRADUTOR", "VELOCIDADE", ""},
+      {"TRADUTOR", "DIRLETRAS", "c:\\verbia\\som\\letras"}, {"tradutor", "dirLetras", "c:\\verbia\\som\\letras"},
+      {"TRADUTOR", "DIRDIFONES", "c:\\verbia\\som\\difones"}, {"TRADUTOR", "CORTEFON", ""},
+      {"TRADUTOR", "SOBRAFON", ""},      {"TRADUTOR", "INTERPAL", ""},
+      {"NAVORA", "DIRNAVORA", "c:\\verbia\\som\\navora\\"}, {"VIDEO", "LENTO", "NAO"},
+      {"VIDEO", "CORFUNDO", "0"},        {"VIDEO", "CORLETRA", "7"},
+  };
+  for (const Key& k : keys) {
+    char value[80];
+    GetPrivateProfileString(k.section, k.key, "<absent>", value, sizeof value, "VERBIA.INI");
+    EXPECT_STREQ(value, k.value) << k.section << "/" << k.key;
+  }
+
+  // Every line is a comment, a section, a key or blank, and ends in CR LF.
+  std::string text = readFile(std::string(prefix) + "/drive_c/windows/VERBIA.INI");
+  EXPECT_EQ(text, defaultSettingsText());
+  std::istringstream lines(text);
+  std::string line;
+  int keyLines = 0;
+  while (std::getline(lines, line)) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\r') << line;
+    line.pop_back();
+    if (line.empty() || line[0] == ';' || line[0] == '[') continue;
+    EXPECT_NE(line.find('='), std::string::npos) << line;
+    ++keyLines;
+  }
+  EXPECT_EQ(keyLines, 11);
+}
+
+TEST(DataFolder, MirrorsTheStagedTreeAndKeepsTheUsersFiles) {
+  std::string top = makeTempFolder();
+  std::string stage = top + "/stage", prefix = top + "/prefix";
+  writeFile(stage + "/verbia/som/letras/_65.wav", "letter A");
+  writeFile(stage + "/verbia/som/navora/NVGERA.wav", "prompt");
+  writeFile(stage + "/windows/VERBIA.INI", "[VIDEO]\r\nCORLETRA=1\r\n");
+  writeFile(prefix + "/drive_c/windows/VERBIA.INI", "mine");
+  writeFile(prefix + "/drive_c/notes.txt", "user's own");
+
+  InstallReport first = installDataFolder(prefix.c_str(), stage.c_str());
+  ASSERT_TRUE(first.ok) << first.message;
+  EXPECT_EQ(first.filesCopied, 2);
+  EXPECT_FALSE(first.settingsWritten);
+  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/letras/_65.wav"), "letter A");
+  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/navora/NVGERA.wav"), "prompt");
+  EXPECT_EQ(readFile(prefix + "/drive_c/windows/VERBIA.INI"), "mine");
+  EXPECT_EQ(readFile(prefix + "/drive_c/notes.txt"), "user's own");
+
+  // Unchanged: nothing is copied again.
+  EXPECT_EQ(installDataFolder(prefix.c_str(), stage.c_str()).filesCopied, 0);
+
+  // A file changed in size, one touched with the same size, and a new one are copied; no temporary
+  // file is left beside them.
+  writeFile(stage + "/verbia/som/letras/_65.wav", "letter A, longer");
+  writeFile(stage + "/verbia/som/navora/NVGERA.wav", "PROMPT");
+  setModified(stage + "/verbia/som/navora/NVGERA.wav", 1000000000);
+  writeFile(stage + "/verbia/som/difones/regras.rgr", "rules");
+  InstallReport again = installDataFolder(prefix.c_str(), stage.c_str());
+  ASSERT_TRUE(again.ok) << again.message;
+  EXPECT_EQ(again.filesCopied, 3);
+  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/letras/_65.wav"), "letter A, longer");
+  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/navora/NVGERA.wav"), "PROMPT");
+  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/difones/regras.rgr"), "rules");
+  std::string leftovers = "find '" + prefix + "' -name '*verbia-tmp*' | grep -q .";
+  EXPECT_NE(system(leftovers.c_str()), 0);
+
+  std::string cleanup = "rm -rf '" + top + "'";
+  ASSERT_EQ(system(cleanup.c_str()), 0);
+}
+
+TEST(DataFolder, FolderThatCannotBeMadeIsReported) {
+  std::string top = makeTempFolder();
+  writeFile(top + "/plainfile", "x");
+  std::string prefix = top + "/plainfile/prefix";
+  InstallReport report = installDataFolder(prefix.c_str(), nullptr);
+  EXPECT_FALSE(report.ok);
+  EXPECT_NE(std::string(report.message).find(prefix), std::string::npos) << report.message;
+  std::string cleanup = "rm -rf '" + top + "'";
+  ASSERT_EQ(system(cleanup.c_str()), 0);
+}
+
+}  // namespace

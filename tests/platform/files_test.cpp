@@ -1,0 +1,136 @@
+// Files and drives: C: and Z:, relative names, lookup without regard to case, code page 850 names,
+// no escape above C:'s root.
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "tests/support/support.h"
+
+namespace {
+
+class Files : public testing::Test {
+ protected:
+  void SetUp() override { resetPlatformAndSim(); }
+  std::string readDos(const char* path) {
+    HFILE f = _lopen(path, OF_READ);
+    if (f == HFILE_ERROR) return "<none>";
+    char buffer[256];
+    UINT n = _lread(f, buffer, sizeof buffer);
+    EXPECT_EQ(_lclose(f), 0);
+    return std::string(buffer, n);
+  }
+  bool createDos(const char* path, const std::string& text) {
+    HFILE f = _lcreat(path, 0);
+    if (f == HFILE_ERROR) return false;
+    bool ok = _lwrite(f, text.data(), static_cast<UINT>(text.size())) == text.size();
+    return _lclose(f) == 0 && ok;
+  }
+};
+
+TEST_F(Files, NamesAreFoundWithoutRegardToCaseOnBothDrives) {
+  ASSERT_TRUE(writeDriveCFile("Verbia/Som/Letras/_97.wav", "a"));
+  EXPECT_EQ(readDos("C:\\VERBIA\\SOM\\LETRAS\\_97.WAV"), "a");
+  EXPECT_EQ(readDos("c:\\verbia\\som\\letras\\_97.wav"), "a");
+  EXPECT_EQ(readDos("c:/verbia/som/./letras/../letras/_97.wav"), "a");
+  std::string host = testDriveCPath("Verbia/Som/Letras/_97.wav");
+  EXPECT_EQ(readDos(host.c_str()), "a");  // a host path is Z: plus that path
+  std::string onZ = "Z:" + host;
+  for (char& c : onZ) {
+    if (c == '/') c = '\\';
+  }
+  EXPECT_EQ(readDos(onZ.c_str()), "a");
+  EXPECT_EQ(readDos("D:\\VERBIA\\SOM\\LETRAS\\_97.WAV"), "<none>");  // no other drives
+  EXPECT_EQ(readDos("C:\\VERBIA\\NOSUCH\\_97.WAV"), "<none>");
+  EXPECT_EQ(readDos("C:\\VERBIA"), "<none>");  // a folder is no file
+}
+
+TEST_F(Files, TheCurrentDriveAndDirectoryStartAtTheProgramsFolder) {
+  EXPECT_EQ(dosGetDrive(), 25);  // Z:
+  char dir[512];
+  ASSERT_EQ(dosGetCurrentDir(0, dir, sizeof dir), 0);
+  char here[512];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  std::string expected = here;
+  for (char& c : expected) {
+    if (c == '/') c = '\\';
+  }
+  EXPECT_EQ(std::string(dir), expected);
+
+  ASSERT_TRUE(writeDriveCFile("dados/texto.txt", "t"));
+  EXPECT_EQ(dosSetDrive(3), 15);  // D: does not exist
+  ASSERT_EQ(dosChangeDir("C:\\DADOS"), 0);
+  EXPECT_EQ(dosGetDrive(), 25);   // changing C:'s directory leaves the current drive
+  ASSERT_EQ(dosSetDrive(2), 0);
+  ASSERT_EQ(dosGetCurrentDir(0, dir, sizeof dir), 0);
+  EXPECT_STREQ(dir, "\\dados");
+  EXPECT_EQ(readDos("TEXTO.TXT"), "t");   // relative to C:\dados
+  EXPECT_EQ(readDos("\\dados\\texto.txt"), "t");
+  EXPECT_NE(dosChangeDir("C:\\NOSUCH"), 0);
+  EXPECT_NE(dosChangeDir("C:\\DADOS\\TEXTO.TXT"), 0);
+}
+
+TEST_F(Files, CreatingStaysInsideTheDriveAndNamesBecomeUtf8) {
+  EXPECT_EQ(_lcreat("C:\\..\\escaped.txt", 0), HFILE_ERROR);
+  EXPECT_EQ(_lcreat("C:\\a\\..\\..\\escaped.txt", 0), HFILE_ERROR);
+  EXPECT_EQ(dosChangeDir("C:\\.."), 3);
+  struct stat st;
+  EXPECT_NE(stat((testDriveC() + "/../escaped.txt").c_str(), &st), 0);
+  // "ação.txt" in code page 850: a 0x87, a 0xC6, o 0xA2 ... as the file layer gets it.
+  ASSERT_TRUE(createDos("C:\\a\x87\xc6o.txt", "x"));
+  EXPECT_EQ(readHostFile(testDriveCPath("ação.txt")), "x");
+  EXPECT_EQ(readDos("C:\\A\x80\xc7O.TXT"), "x");  // ÇÃ, the capitals, find it too
+  EXPECT_EQ(_lcreat("C:\\a*b.txt", 0), HFILE_ERROR);
+  EXPECT_EQ(_lcreat("C:\\nosuch\\x.txt", 0), HFILE_ERROR);  // folders are not made
+}
+
+TEST_F(Files, ReadWriteSeekAndSize) {
+  ASSERT_TRUE(createDos("C:\\data.bin", "0123456789"));
+  HFILE f = _lopen("C:\\DATA.BIN", OF_READWRITE);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_EQ(_llseek(f, 0, 2), 10);
+  EXPECT_EQ(_llseek(f, 4, 0), 4);
+  char two[2];
+  EXPECT_EQ(_lread(f, two, 2), 2u);
+  EXPECT_EQ(std::string(two, 2), "45");
+  EXPECT_EQ(_llseek(f, -100, 1), -1);
+  EXPECT_EQ(_lwrite(f, "ab", 2), 2u);
+  EXPECT_EQ(_lclose(f), 0);
+  EXPECT_EQ(_lclose(f), HFILE_ERROR);
+  EXPECT_EQ(_lread(f, two, 2), static_cast<UINT>(HFILE_ERROR));
+  EXPECT_EQ(readHostFile(testDriveCPath("data.bin")), "012345ab89");
+  ASSERT_TRUE(createDos("C:\\DATA.BIN", ""));  // creating empties
+  EXPECT_EQ(readHostFile(testDriveCPath("data.bin")), "");
+}
+
+TEST_F(Files, HostPathsBecomeDosPathsThatOpenTheSameFile) {
+  ASSERT_TRUE(writeDriveCFile("Música/sé.txt", "m"));
+  char dos[512];
+  ASSERT_TRUE(platformDosPathFromHost(testDriveCPath("Música/sé.txt").c_str(), dos, sizeof dos));
+  EXPECT_STREQ(dos, "C:\\M\xa3sica\\s\x82.txt");
+  EXPECT_EQ(readDos(dos), "m");
+  ASSERT_TRUE(platformDosPathFromHost("/usr/share", dos, sizeof dos));
+  EXPECT_STREQ(dos, "Z:\\usr\\share");
+  EXPECT_FALSE(platformDosPathFromHost("/usr/share", dos, 6));
+  // A name 850 cannot show gets '?', which still finds it.
+  ASSERT_TRUE(writeDriveCFile("名前.txt", "j"));
+  ASSERT_TRUE(platformDosPathFromHost(testDriveCPath("名前.txt").c_str(), dos, sizeof dos));
+  EXPECT_STREQ(dos, "C:\\??.txt");
+  EXPECT_EQ(readDos(dos), "j");
+  char module[512];
+  EXPECT_GT(GetModuleFileName(platformInstance(), module, sizeof module), 3);
+  EXPECT_EQ(std::string(module).rfind("Z:\\", 0), 0u);
+}
+
+TEST_F(Files, WavFilesOpenedForReadingAreTracedAsSound) {
+  ASSERT_TRUE(writeDriveCFile("verbia/som/navora/NVQLNOME.Wav", "RIFF"));
+  ASSERT_NE(_lopen("c:\\verbia\\som\\navora\\nvqlnome.wav", OF_READ), HFILE_ERROR);
+  EXPECT_TRUE(traceHas("sound-file C:\\VERBIA\\SOM\\NAVORA\\NVQLNOME.WAV")) << traceText();
+  ASSERT_TRUE(writeDriveCFile("nota.txt", ""));
+  _lopen("C:\\NOTA.TXT", OF_READ);
+  EXPECT_FALSE(traceHas("sound-file C:\\NOTA.TXT"));
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// The test program's main: a fresh temporary data folder for the process, the platform on the sim
+// host, then every test.
+#include <cstdio>
+#include <cstdlib>
+#include <ftw.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "hosts/sim/sim.h"
+#include "platform/host.h"
+
+static int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  char prefix[] = "/tmp/verbia-test-XXXXXX";
+  if (mkdtemp(prefix) == nullptr) {
+    std::perror("verbia tests: cannot make a temporary data folder");
+    return 2;
+  }
+  setenv("VERBIA_PREFIX", prefix, 1);
+  mkdir((std::string(prefix) + "/drive_c").c_str(), 0777);
+  // The sim host's own settings come from the tests, not from the caller's environment.
+  unsetenv("VERBIA_SIM_KEYS");
+  unsetenv("VERBIA_SIM_TRACE");
+  unsetenv("VERBIA_SIM_CLOCK");
+  unsetenv("VERBIA_SIM_SOUND");
+  unsetenv("VERBIA_SIM_TIME_LIMIT_MS");
+  if (!platformStart(&simHost)) {
+    std::fprintf(stderr, "verbia tests: the sim host did not start\n");
+    return 2;
+  }
+  pid_t self = getpid();
+  int result = RUN_ALL_TESTS();
+  if (getpid() == self) nftw(prefix, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+  return result;
+}

@@ -1,0 +1,76 @@
+#include "tests/support/support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "hosts/sim/sim.h"
+#include "platform/platform.h"
+
+std::string testDriveC() { return platformHost()->driveCRoot(); }
+
+std::string testDriveCPath(const std::string& relative) { return testDriveC() + "/" + relative; }
+
+bool writeDriveCFile(const std::string& relative, const std::string& bytes) {
+  std::string path = testDriveCPath(relative);
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    mkdir(path.substr(0, slash).c_str(), 0777);
+  }
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+std::string readHostFile(const std::string& hostPath) {
+  FILE* f = std::fopen(hostPath.c_str(), "rb");
+  if (f == nullptr) return "";
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+bool writeSettings(const std::string& iniText) { return writeDriveCFile("WINDOWS/VERBIA.INI", iniText); }
+
+void loadScript(const std::string& script) {
+  char error[256];
+  ASSERT_TRUE(simLoadScript(script.c_str(), error, sizeof error)) << error;
+}
+
+static const char* withoutTime(const char* line) {
+  const char* space = std::strchr(line, ' ');
+  return space != nullptr ? space + 1 : line;
+}
+
+std::string traceText() {
+  std::string text;
+  for (int i = 0; i < simTraceLineCount(); ++i) {
+    text += withoutTime(simTraceLine(i));
+    text += '\n';
+  }
+  return text;
+}
+
+bool traceHas(const std::string& start) {
+  for (int i = 0; i < simTraceLineCount(); ++i) {
+    if (std::strncmp(withoutTime(simTraceLine(i)), start.c_str(), start.size()) == 0) return true;
+  }
+  return false;
+}
+
+std::string screenRow(int row) {
+  char line[256];
+  if (!simScreenRow(row, line, sizeof line)) return "";
+  return line;
+}
+
+void resetPlatformAndSim() {
+  platformResetForTest();
+  simResetForTest();
+}

@@ -1,0 +1,80 @@
+#include "tests/synth/synthfixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/host.h"
+#include "synth/synth.h"
+
+std::string hostPathOnC(const std::string& relative) {
+  return std::string(platformHost()->driveCRoot()) + "/" + relative;
+}
+
+void writeHostFile(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
+  FILE* f = std::fopen(hostPath.c_str(), "wb");
+  if (f == nullptr) return;
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+void removeHostFile(const std::string& hostPath) { std::filesystem::remove(hostPath); }
+
+
+std::vector<uint8_t> indexBytes(const std::vector<FixturePiece>& pieces) {
+  std::vector<uint8_t> out;
+  uint32_t offset = 0;
+  for (const FixturePiece& p : pieces) {
+    uint8_t record[diphoneRecordBytes] = {};
+    record[0] = static_cast<uint8_t>(p.name.size());
+    for (size_t i = 0; i < p.name.size() && i < 8; ++i) record[1 + i] = static_cast<uint8_t>(p.name[i]);
+    record[9] = static_cast<uint8_t>(p.size & 0xFF);
+    record[10] = static_cast<uint8_t>((p.size >> 8) & 0xFF);
+    for (int b = 0; b < 4; ++b) record[11 + b] = static_cast<uint8_t>((offset >> (8 * b)) & 0xFF);
+    out.insert(out.end(), record, record + diphoneRecordBytes);
+    offset += static_cast<uint32_t>(p.size);
+  }
+  return out;
+}
+
+uint8_t pieceValue(int sortedIndex) { return static_cast<uint8_t>(1 + sortedIndex % 250); }
+
+void writeDatabase(const std::string& base, std::vector<FixturePiece> pieces) {
+  // A load needs the letters folder too, whether or not it holds recordings.
+  std::filesystem::create_directories(hostPathOnC("verbia/som/letras"));
+  std::sort(pieces.begin(), pieces.end(),
+            [](const FixturePiece& a, const FixturePiece& b) { return a.name < b.name; });
+  std::vector<uint8_t> data;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    data.insert(data.end(), static_cast<size_t>(pieces[i].size), pieceValue(static_cast<int>(i)));
+  }
+  writeHostFile(hostPathOnC("verbia/som/difones/" + base + ".IND"), indexBytes(pieces));
+  writeHostFile(hostPathOnC("verbia/som/difones/" + base + ".DIF"), data);
+}
+
+void writeRecording(const std::string& name, int samples, uint8_t value) {
+  std::vector<uint8_t> bytes(44, 0);
+  bytes.insert(bytes.end(), static_cast<size_t>(samples), value);
+  writeHostFile(hostPathOnC("verbia/som/letras/" + name + ".wav"), bytes);
+}
+
+void writeRulesAndExceptions() {
+  writeHostFile(hostPathOnC("verbia/som/difones/regras.rgr"), {});
+  writeHostFile(hostPathOnC("verbia/som/difones/portug.exc"), {});
+}
+
+CapturedSound& capturedSound() {
+  static CapturedSound captured;
+  return captured;
+}
+
+static void captureSink(uint8_t* samples, uint16_t length) {
+  capturedSound().flushLengths.push_back(length);
+  capturedSound().samples.insert(capturedSound().samples.end(), samples, samples + length);
+}
+
+void captureFlushes() {
+  capturedSound() = CapturedSound{};
+  setSampleSink(captureSink);
+}

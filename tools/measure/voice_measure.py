@@ -1,0 +1,396 @@
+#!/usr/bin/python3
+"""Measures the synthetic voice: coverage of the databases, joins, closeness to the source voice,
+durations per speed, speed against the source voice's own renderer, and a spectrogram.
+
+Run with Debian's python3 (numpy from the python3-numpy package):
+    tools/measure/voice_measure.py BUILD COMMAND [options]
+BUILD is the build directory: its verbia-tool is used with VERBIA_PREFIX=BUILD/stage, whose drive_c
+holds the staged rules, exceptions, recordings and databases.
+
+Commands: coverage, joins, closeness, durations, speed, devicecheck, spectrogram, all.
+"""
+import math
+import os
+import re
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = "/work/shared/data/corpus"
+DICTIONARY = "/usr/share/dict/brazilian"
+RATE = 11025
+
+
+# ---- running the tools ------------------------------------------------------------------------
+
+def tool(build, args, stdin_text=None):
+    """verbia-tool of the build (VERBIA_TOOL overrides), on the build's staged data (VERBIA_PREFIX overrides)."""
+    env = dict(os.environ)
+    env.setdefault("VERBIA_PREFIX", os.path.join(build, "stage"))
+    env.setdefault("VERBIA_HOST", "headless")
+    program = os.environ.get("VERBIA_TOOL", os.path.join(build, "tools", "verbia-tool", "verbia-tool"))
+    result = subprocess.run([program] + args,
+                            input=stdin_text.encode("utf-8") if stdin_text is not None else None,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    if result.returncode != 0:
+        sys.stderr.write(result.stderr.decode("utf-8", "replace"))
+        raise SystemExit("verbia-tool %s failed (%d)" % (" ".join(args[:1]), result.returncode))
+    return result.stdout.decode("utf-8", "replace")
+
+
+def speak_to_wav(build, text, path, speed=2, pieces=None):
+    args = ["speak", "--speed", str(speed), "--out", path]
+    if pieces:
+        args += ["--pieces", pieces]
+    tool(build, args + ["-"], text)
+
+
+def espeak_to_wav(text, path, rate_wpm=None):
+    """The source voice's own rendering, at 11025 samples per second like ours."""
+    raw = path + ".22k.wav"
+    args = ["espeak-ng", "-v", "pt-br", "-w", raw]
+    if rate_wpm:
+        args += ["-s", str(rate_wpm)]
+    subprocess.run(args + [text], check=True)
+    subprocess.run(["sox", raw, "-r", str(RATE), "-b", "16", path], check=True)
+    os.remove(raw)
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        rate, width, frames = w.getframerate(), w.getsampwidth(), w.readframes(w.getnframes())
+    if width == 1:
+        x = (np.frombuffer(frames, dtype=np.uint8).astype(np.float64) - 128.0) / 128.0
+    else:
+        x = np.frombuffer(frames, dtype=np.int16).astype(np.float64) / 32768.0
+    return x, rate
+
+
+# ---- texts ------------------------------------------------------------------------------------------
+
+def corpus_text():
+    parts = []
+    for name in sorted(os.listdir(CORPUS)):
+        with open(os.path.join(CORPUS, name), encoding="utf-8") as f:
+            parts.append(f.read())
+    return "\n".join(parts)
+
+
+def corpus_sentences(count=100):
+    text = re.sub(r"\s+", " ", corpus_text().replace("\u2014", " "))
+    sentences = [s.strip() for s in re.split(r"(?<=[.!?])\s+", text)]
+    good = [s for s in sentences if 40 <= len(s) <= 160 and not re.search(r"[0-9]", s)]
+    step = max(1, len(good) // count)
+    return good[::step][:count]
+
+
+def corpus_words():
+    return re.findall(r"[A-Za-zÀ-ÿ]+", corpus_text())
+
+
+def paragraph():
+    return ("Uma noite destas, vindo da cidade para o Engenho Novo, encontrei no trem da Central um rapaz "
+            "aqui do bairro, que eu conheço de vista e de chapéu. Cumprimentou-me, sentou-se ao pé de mim, "
+            "falou da Lua e dos ministros, e acabou recitando-me versos.")
+
+
+def page(characters=3000):
+    text = re.sub(r"\s+", " ", corpus_text())
+    start = text.index("Uma noite destas")
+    cut = text[start:start + characters]
+    return cut[:cut.rfind(" ")]
+
+
+# ---- features ---------------------------------------------------------------------------------------
+
+def mel_filterbank(bands, fft_size, rate, low=80.0, high=5000.0):
+    def mel(f):
+        return 2595.0 * math.log10(1.0 + f / 700.0)
+
+    def hz(m):
+        return 700.0 * (10 ** (m / 2595.0) - 1.0)
+
+    points = [hz(m) for m in np.linspace(mel(low), mel(high), bands + 2)]
+    bins = np.floor((fft_size + 1) * np.array(points) / rate).astype(int)
+    bank = np.zeros((bands, fft_size // 2 + 1))
+    for b in range(bands):
+        left, centre, right = bins[b], bins[b + 1], bins[b + 2]
+        for k in range(left, centre):
+            bank[b, k] = (k - left) / max(1, centre - left)
+        for k in range(centre, right):
+            bank[b, k] = (right - k) / max(1, right - centre)
+    return bank
+
+
+def cepstra(frames, rate=RATE, fft_size=512, bands=24, keep=12):
+    """Mel-frequency cepstral coefficients 1..keep of each row of frames."""
+    window = np.hanning(frames.shape[1])
+    spectrum = np.abs(np.fft.rfft(frames * window, fft_size)) ** 2
+    # log amplitude and an orthonormal DCT, the scale the usual mel-cepstral distance assumes
+    energies = 0.5 * np.log(np.maximum(spectrum @ mel_filterbank(bands, fft_size, rate).T, 1e-10))
+    n = np.arange(bands)
+    dct = math.sqrt(2.0 / bands) * np.cos(np.pi / bands * (n[None, :] + 0.5) * np.arange(1, keep + 1)[:, None])
+    return energies @ dct.T
+
+
+def framed(x, length, hop):
+    if len(x) < length:
+        x = np.concatenate([x, np.zeros(length - len(x))])
+    count = 1 + (len(x) - length) // hop
+    index = np.arange(length)[None, :] + hop * np.arange(count)[:, None]
+    return x[index]
+
+
+def trim_silence(x, threshold=0.02):
+    loud = np.nonzero(np.abs(x) > threshold)[0]
+    return x[loud[0]:loud[-1] + 1] if len(loud) else x
+
+
+MCD_SCALE = 10.0 / math.log(10.0) * math.sqrt(2.0)
+
+
+def dtw_mcd(a, b):
+    """Mean mel-cepstral distance (dB) along the best path with steps (1,1), (1,2), (2,1)."""
+    d = MCD_SCALE * np.sqrt(((a[:, None, :] - b[None, :, :]) ** 2).sum(axis=2))
+    n, m = d.shape
+    big = 1e18
+    total = np.full((n, m), big)
+    steps = np.zeros((n, m))
+    total[0, 0], steps[0, 0] = d[0, 0], 1
+    for i in range(1, n):
+        candidates = []
+        # from (i-1, j-1)
+        c1 = np.full(m, big); s1 = np.zeros(m)
+        c1[1:], s1[1:] = total[i - 1, :-1], steps[i - 1, :-1]
+        candidates.append((c1, s1))
+        c2 = np.full(m, big); s2 = np.zeros(m)
+        c2[2:], s2[2:] = total[i - 1, :-2], steps[i - 1, :-2]
+        candidates.append((c2, s2))
+        if i >= 2:
+            c3 = np.full(m, big); s3 = np.zeros(m)
+            c3[1:], s3[1:] = total[i - 2, :-1], steps[i - 2, :-1]
+            candidates.append((c3, s3))
+        costs = np.stack([c for c, _ in candidates])
+        counts = np.stack([s for _, s in candidates])
+        best = np.argmin(costs, axis=0)
+        chosen = costs[best, np.arange(m)]
+        total[i] = np.where(chosen < big, chosen + d[i], big)
+        steps[i] = counts[best, np.arange(m)] + 1
+    if total[-1, -1] >= big:
+        return float("nan")
+    return total[-1, -1] / steps[-1, -1]
+
+
+def wav_cepstra(path):
+    x, rate = read_wav(path)
+    if rate != RATE:
+        raise SystemExit("%s: %d samples per second, expected %d" % (path, rate, RATE))
+    return cepstra(framed(trim_silence(x), 276, 110))  # 25 ms frames every 10 ms
+
+
+# ---- the measurements -------------------------------------------------------------------------------
+
+def coverage(build, out):
+    with open(DICTIONARY, encoding="utf-8") as f:
+        dictionary = f.read()
+    words = corpus_words()
+    distinct = sorted(set(words))
+    results = {}
+    for label, text in (("dictionary (%s)" % DICTIONARY, dictionary),
+                        ("corpus, distinct words", "\n".join(distinct)),
+                        ("corpus, running words", "\n".join(words))):
+        line = tool(build, ["units", "--summary"], text).strip()
+        results[label] = line
+        out.append("coverage %s: %s" % (label, line))
+    silent = tool(build, ["units"], "\n".join(distinct))
+    bad = [l for l in silent.splitlines() if ":silent" in l or ":noise" in l]
+    out.append("coverage: corpus words with a silent or noise name: %d (first: %s)" %
+               (len(bad), "; ".join(bad[:5])))
+    return results
+
+
+def joins(build, out, sentences):
+    with tempfile.TemporaryDirectory() as folder:
+        join_distances, inside_distances = [], []
+        for n, sentence in enumerate(sentences):
+            wav, pieces = os.path.join(folder, "s.wav"), os.path.join(folder, "s.txt")
+            speak_to_wav(build, sentence, wav, speed=2, pieces=pieces)
+            x, _ = read_wav(wav)
+            spans = [tuple(map(int, l.split())) for l in open(pieces) if l.strip()]
+            spans = [(s, l) for s, l in spans if l > 0]
+            frame = 256
+            for k, (start, length) in enumerate(spans):
+                end = start + length
+                # inside the piece: the frame ending at t against the frame starting at t
+                for t in range(start + frame, end - frame + 1, frame // 2):
+                    a, b = cepstra(np.stack([x[t - frame:t], x[t:t + frame]]))
+                    inside_distances.append(MCD_SCALE * np.linalg.norm(a - b))
+                if k + 1 < len(spans) and spans[k + 1][0] == end and end - frame >= 0 and end + frame <= len(x):
+                    a, b = cepstra(np.stack([x[end - frame:end], x[end:end + frame]]))
+                    join_distances.append(MCD_SCALE * np.linalg.norm(a - b))
+        inside = float(np.median(inside_distances))
+        joined = np.array(join_distances)
+        ratio = float(np.median(joined)) / inside
+        out.append("joins (speed 2, %d sentences): %d joins; median distance across a join %.2f dB, median "
+                   "frame-to-frame inside pieces %.2f dB: ratio %.2f (target <= 2); joins above 2x: %.1f%%, "
+                   "90th percentile ratio %.2f" %
+                   (len(sentences), len(joined), float(np.median(joined)), inside, ratio,
+                    100.0 * float(np.mean(joined > 2 * inside)), float(np.percentile(joined, 90)) / inside))
+
+
+def closeness(build, out, sentences):
+    with tempfile.TemporaryDirectory() as folder:
+        scores = {"espeak-ng -s 140 (reference point)": []}
+        speeds = {1: "DIFONES (speed 1)", 2: "DIFONES3 (speed 2)", 3: "DIFONES2 (speed 3)"}
+        for label in speeds.values():
+            scores[label] = []
+        for sentence in sentences:
+            reference = os.path.join(folder, "ref.wav")
+            espeak_to_wav(sentence, reference)
+            ref = wav_cepstra(reference)
+            other = os.path.join(folder, "slow.wav")
+            espeak_to_wav(sentence, other, rate_wpm=140)
+            scores["espeak-ng -s 140 (reference point)"].append(dtw_mcd(wav_cepstra(other), ref))
+            for speed, label in speeds.items():
+                ours = os.path.join(folder, "ours.wav")
+                speak_to_wav(build, sentence, ours, speed=speed)
+                scores[label].append(dtw_mcd(wav_cepstra(ours), ref))
+        for label, values in scores.items():
+            v = np.array(values)
+            good = v[~np.isnan(v)]
+            out.append("closeness %s: mean MCD %.2f dB over %d sentences (%d beyond the 2x warp)" %
+                       (label, float(np.mean(good)) if len(good) else float("nan"), len(good),
+                        int(np.isnan(v).sum())))
+
+
+def durations(build, out):
+    with tempfile.TemporaryDirectory() as folder:
+        seconds = []
+        for speed in range(1, 6):
+            path = os.path.join(folder, "p.wav")
+            speak_to_wav(build, paragraph(), path, speed=speed)
+            with wave.open(path, "rb") as w:
+                seconds.append(w.getnframes() / w.getframerate())
+        falling = all(seconds[i] > seconds[i + 1] for i in range(4))
+        out.append("durations of one paragraph, speeds 1..5: %s s (%s)" %
+                   (", ".join("%.2f" % s for s in seconds), "strictly falling" if falling else "NOT strictly falling"))
+
+
+def best_of(runs, action):
+    """Least CPU time (user + system) of the child processes one action runs: the launching
+    script's own costs are not counted for either side."""
+    times = []
+    for _ in range(runs):
+        before = resource.getrusage(resource.RUSAGE_CHILDREN)
+        action()
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        times.append((after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime))
+    return max(min(times), 1e-4)
+
+
+def speed(build, out):
+    text = page()
+    with tempfile.TemporaryDirectory() as folder:
+        ours = best_of(5, lambda: speak_to_wav(build, text, os.path.join(folder, "o.wav"), speed=2))
+        theirs = best_of(5, lambda: subprocess.run(["espeak-ng", "-v", "pt-br", "-w", os.path.join(folder, "e.wav"),
+                                                    text], check=True))
+        x, rate = read_wav(os.path.join(folder, "o.wav"))
+    out.append("speed: a page of %d characters (%.1f s of speech) in %.4f s of CPU, espeak-ng writing it in %.4f s: "
+               "%.1f times faster (target >= 20)" % (len(text), len(x) / rate, ours, theirs, theirs / ours))
+    prefix = os.environ.get("VERBIA_PREFIX", os.path.join(build, "stage"))
+    difones = os.path.join(prefix, "drive_c", "verbia", "som", "difones")
+    sizes = []
+    for name in ("DIFONES", "DIFONES2", "DIFONES3"):
+        path = os.path.join(difones, name + ".IND")
+        if os.path.exists(path):
+            sizes.append("%s.IND %d bytes" % (name, os.path.getsize(path)))
+    rules = os.path.join(difones, "regras.rgr")
+    exceptions = os.path.join(difones, "portug.exc")
+    rule_lines = open(rules, "rb").read().count(b"\r") if os.path.exists(rules) else 0
+    exception_bytes = os.path.getsize(exceptions) if os.path.exists(exceptions) else 0
+    out.append("memory of the loaded speech data: index (%s) + synthesis block 65535 bytes + %d rules of "
+               "about 48 bytes + exceptions at most %d bytes" % ("; ".join(sizes), rule_lines, exception_bytes))
+
+
+def spectrogram(build, out, docs):
+    sentence = "Uma noite destas, vindo da cidade, encontrei no trem um rapaz aqui do bairro."
+    with tempfile.TemporaryDirectory() as folder:
+        ours, theirs = os.path.join(folder, "ours.wav"), os.path.join(folder, "espeak.wav")
+        speak_to_wav(build, sentence, ours, speed=2)
+        espeak_to_wav(sentence, theirs)
+        target = os.path.join(docs, "synth-spectrogram.png")
+        # One picture, one channel each: sox draws the channels one above the other.
+        subprocess.run(["sox", "-M", ours, theirs, "-n", "spectrogram", "-x", "1200", "-y", "257", "-t",
+                        "speed 2: ours (channel 1, above), espeak-ng pt-br at 11025 Hz (channel 2, below)",
+                        "-o", target], check=True)
+    out.append("spectrogram: %s (ours above, espeak-ng below)" % target)
+
+
+def fnv(data):
+    h = 2166136261
+    for b in data:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
+
+def devicecheck(build, out):
+    """speak --out against what the sim device is written when the same text is spoken to it."""
+    text = paragraph()
+    with tempfile.TemporaryDirectory() as folder:
+        for speed in range(1, 6):
+            wav, trace = os.path.join(folder, "d.wav"), os.path.join(folder, "trace.txt")
+            speak_to_wav(build, text, wav, speed=speed)
+            saved = dict(os.environ)
+            os.environ["VERBIA_HOST"] = "sim"
+            os.environ["VERBIA_SIM_TRACE"] = trace
+            try:
+                tool(build, ["speak", "--speed", str(speed), text])
+            finally:
+                os.environ.clear()
+                os.environ.update(saved)
+            writes = [l.split() for l in open(trace) if " wave-write " in l]
+            with wave.open(wav, "rb") as w:
+                rate, data = w.getframerate(), w.readframes(w.getnframes())
+            at, same = 0, True
+            for fields in writes:
+                length, digest = int(fields[5]), int(fields[6][4:], 16)
+                same = same and int(fields[2]) == rate and fnv(data[at:at + length]) == digest
+                at += length
+            same = same and at == len(data)
+            out.append("device check, speed %d: %d blocks, %d bytes at %d Hz: %s" %
+                       (speed, len(writes), at, rate, "the WAV holds exactly what the device got" if same
+                        else "DIFFERENT from what the device got"))
+
+
+def main():
+    if len(sys.argv) < 3:
+        raise SystemExit(__doc__)
+    build, command = sys.argv[1], sys.argv[2]
+    docs = os.path.join(HERE, "..", "..", "docs")
+    out = []
+    sentences = corpus_sentences(int(os.environ.get("SENTENCES", "100")))
+    if command in ("coverage", "all"):
+        coverage(build, out)
+    if command in ("joins", "all"):
+        joins(build, out, sentences)
+    if command in ("closeness", "all"):
+        closeness(build, out, sentences)
+    if command in ("durations", "all"):
+        durations(build, out)
+    if command in ("speed", "all"):
+        speed(build, out)
+    if command in ("devicecheck", "all"):
+        devicecheck(build, out)
+    if command in ("spectrogram", "all"):
+        spectrogram(build, out, docs)
+    print("\n".join(out))
+
+
+if __name__ == "__main__":
+    main()

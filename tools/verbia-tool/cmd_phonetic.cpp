@@ -1,0 +1,217 @@
+// verbia-tool phonetic [RULES EXCEPTIONS]: each line of UTF-8 text on standard input becomes
+// "text<TAB>transcription" on standard output. The rules and exceptions are those of the data folder
+// (DIRDIFONES of the settings) unless two host paths are given.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/files.h"
+#include "common/shorttext.h"
+#include "platform/platform.h"
+#include "translator/translator.h"
+
+namespace {
+
+constexpr int settingsValueBytes = 80;
+constexpr int hostPathBytes = 4096;
+constexpr int outputBufferBytes = 1 << 16;
+// What a character outside Latin-1 becomes: SUB, a control character, which the translator reads as
+// the unmapped-character marker.
+constexpr char substituteChar = 0x1A;
+
+struct {
+  char output[outputBufferBytes];
+  int outputUsed = 0;
+  const char* rulesName = "";
+} phoneticTool;
+
+void flushOutput() {
+  if (phoneticTool.outputUsed > 0) {
+    std::fwrite(phoneticTool.output, 1, static_cast<size_t>(phoneticTool.outputUsed), stdout);
+  }
+  phoneticTool.outputUsed = 0;
+}
+
+void put(const char* bytes, size_t count) {
+  while (count > 0) {
+    size_t room = static_cast<size_t>(outputBufferBytes - phoneticTool.outputUsed);
+    if (room == 0) {
+      flushOutput();
+      continue;
+    }
+    size_t n = count < room ? count : room;
+    std::memcpy(phoneticTool.output + phoneticTool.outputUsed, bytes, n);
+    phoneticTool.outputUsed += static_cast<int>(n);
+    bytes += n;
+    count -= n;
+  }
+}
+
+// UTF-8 to Latin-1, cut at 255 characters. Malformed bytes and characters beyond U+00FF become SUB.
+ShortText latin1FromUtf8(const char* utf8, size_t count) {
+  ShortText text;
+  size_t i = 0;
+  while (i < count && text.length < shortTextCapacity) {
+    auto b = static_cast<uint8_t>(utf8[i]);
+    uint32_t code = 0;
+    int extra = 0;
+    if (b < 0x80) {
+      code = b;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      code = b & 0x1Fu;
+      extra = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      code = b & 0x0Fu;
+      extra = 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      code = b & 0x07u;
+      extra = 3;
+    } else {
+      textAppendChar(text, substituteChar);
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    bool good = true;
+    for (int k = 0; k < extra; ++k, ++j) {
+      if (j >= count || (static_cast<uint8_t>(utf8[j]) & 0xC0) != 0x80) {
+        good = false;
+        break;
+      }
+      code = (code << 6) | (static_cast<uint8_t>(utf8[j]) & 0x3Fu);
+    }
+    // overlong forms and code points past U+10FFFF are malformed too
+    if (good && ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))) {
+      good = false;
+    }
+    if (!good) {
+      textAppendChar(text, substituteChar);
+      ++i;
+      continue;
+    }
+    textAppendChar(text, code <= 0xFF ? static_cast<char>(code) : substituteChar);
+    i = j;
+  }
+  return text;
+}
+
+void putLatin1AsUtf8(const ShortText& text) {
+  char bytes[2 * shortTextCapacity];
+  int n = 0;
+  for (int i = 0; i < text.length; ++i) {
+    auto c = static_cast<uint8_t>(text.chars[i]);
+    if (c < 0x80) {
+      bytes[n++] = static_cast<char>(c);
+    } else {
+      bytes[n++] = static_cast<char>(0xC0 | (c >> 6));
+      bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  put(bytes, static_cast<size_t>(n));
+}
+
+// A host path as the file layer's name: the platform's DOS path for it, back in the Windows set (the file
+// layer converts it to the DOS set again). False when it is longer than the file layer takes.
+bool fileNameFromHost(const char* hostPath, ShortText& name) {
+  char dos[hostPathBytes];
+  if (!platformDosPathFromHost(hostPath, dos, hostPathBytes)) return false;
+  if (std::strlen(dos) > static_cast<size_t>(fileNameLimit)) return false;
+  OemToAnsi(dos, dos);
+  name = shortText(dos);
+  return true;
+}
+
+void reportRuleLine(int lineNumber, const ShortText& line, const char* reason) {
+  char shown[2 * shortTextCapacity + 1];
+  int n = 0;
+  for (int i = 0; i < line.length; ++i) {
+    auto c = static_cast<uint8_t>(line.chars[i]);
+    if (c < 0x20 || c == 0x7F) {
+      shown[n++] = '?';
+    } else if (c < 0x80) {
+      shown[n++] = static_cast<char>(c);
+    } else {
+      shown[n++] = static_cast<char>(0xC0 | (c >> 6));
+      shown[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  shown[n] = 0;
+  std::fprintf(stderr, "%s:%d: %s: \"%s\"\n", phoneticTool.rulesName, lineNumber, reason, shown);
+}
+
+void reportOpenFailure(const char* what, const ShortText& name) {
+  char dos[fileNameLimit + 1];
+  fileLayerName(name, dos);
+  char host[hostPathBytes];
+  std::fprintf(stderr, "verbia-tool phonetic: cannot open the %s file %s", what, name.chars);
+  if (platformHostPathFromDos(dos, host, hostPathBytes)) {
+    std::fprintf(stderr, " (%s)\n", host);
+  } else if (dos[0] == 'c' || dos[0] == 'C') {
+    std::fprintf(stderr, " (drive C: is $VERBIA_PREFIX/drive_c, by default ~/.verbia/drive_c)\n");
+  } else {
+    std::fprintf(stderr, "\n");
+  }
+}
+
+}  // namespace
+
+int tool_phonetic(int argc, char** argv) {
+  if (argc != 1 && argc != 3) {
+    std::fprintf(stderr,
+                 "usage: verbia-tool phonetic [RULES EXCEPTIONS]\n"
+                 "  reads lines of UTF-8 text on standard input and writes text<TAB>transcription;\n"
+                 "  without arguments the rules and exceptions of the data folder are used\n");
+    return 2;
+  }
+  ShortText rulesPath, exceptionsPath;
+  if (argc == 3) {
+    if (!fileNameFromHost(argv[1], rulesPath) || !fileNameFromHost(argv[2], exceptionsPath)) {
+      std::fprintf(stderr, "verbia-tool phonetic: a file name is longer than the %d characters the file "
+                           "layer takes: %s %s\n", fileNameLimit, argv[1], argv[2]);
+      return 1;
+    }
+    phoneticTool.rulesName = argv[1];
+  } else {
+    char directory[settingsValueBytes];
+    GetPrivateProfileString("TRADUTOR", "DIRDIFONES", "c:\\verbia\\som\\difones\\", directory,
+                            settingsValueBytes, "VERBIA.INI");
+    rulesPath = shortText(directory[0] != 0 ? directory : "c:\\verbia\\som\\difones\\");
+    if (rulesPath.length == 0 || rulesPath.chars[rulesPath.length - 1] != '\\') textAppendChar(rulesPath, '\\');
+    exceptionsPath = rulesPath;
+    textAppend(rulesPath, "regras.rgr");
+    textAppend(exceptionsPath, "portug.exc");
+    phoneticTool.rulesName = rulesPath.chars;
+  }
+
+  resetTranslatorDefaults();
+  setRuleLineReporter(reportRuleLine);
+  if (!loadRules(rulesPath)) {
+    reportOpenFailure("rules", rulesPath);
+    return 1;
+  }
+  if (!loadExceptions(exceptionsPath)) {
+    reportOpenFailure("exceptions", exceptionsPath);
+    releaseRulesAndExceptions();
+    return 1;
+  }
+
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t got;
+  ShortText transcription;
+  while ((got = getline(&line, &capacity, stdin)) >= 0) {
+    size_t count = static_cast<size_t>(got);
+    while (count > 0 && (line[count - 1] == '\n' || line[count - 1] == '\r')) --count;
+    ShortText text = latin1FromUtf8(line, count);
+    textToPhonetic(text, transcription);
+    put(line, count);
+    put("\t", 1);
+    putLatin1AsUtf8(transcription);
+    put("\n", 1);
+  }
+  std::free(line);
+  flushOutput();
+  std::fflush(stdout);
+  releaseRulesAndExceptions();
+  return 0;
+}

@@ -1,0 +1,195 @@
+// verbia-tool units [--summary | --names] [--speed N]: for each word read on standard input (UTF-8,
+// words separated by blanks or lines), the database names the synthesiser asks for when it speaks
+// the word, each marked found, rebuilt (missing, made from shorter names), noise (a missing short name
+// somewhere in it) or silent (a name nothing could be made of). The words go through the translator
+// and speakPhonetic exactly as speech does; only the sound is thrown away.
+//   --summary  one line: words=N found=N rebuilt=N noise=N silent=N (a word counts under its worst name)
+//   --names    the distinct names asked for as the index holds them (in capitals), one a line in byte
+//              order: what the voice must hold (names over 8 characters can never be found)
+//   --rules RULES EXCEPTIONS  host paths of the rules and exceptions to use instead of the data folder's
+// Without a database the names are still listed (every one is then missing). Only files are used, so
+// no host is started.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/files.h"
+#include "platform/platform.h"
+#include "synth/synth.h"
+#include "synth/voicetools.h"
+#include "translator/translator.h"
+
+namespace {
+
+constexpr int fileNameBytes = 1024;  // a host or DOS path as the tool is given it
+
+enum Status { statusFound = 0, statusRebuilt = 1, statusNoise = 2, statusSilent = 3 };
+const char* const statusNames[] = {"found", "rebuilt", "noise", "silent"};
+
+struct AskedName {
+  std::string name;
+  Status status;
+};
+
+struct {
+  std::vector<AskedName> asked;  // names of the word being spoken, at depth 0
+  std::set<std::string> distinct;
+  long words = 0;
+  long counts[4] = {};
+} unitsTool;
+
+// A name is told at depth 0 before its rebuilding starts; the deeper events of its parts only make
+// its status worse.
+void observe(const ShortText& name, double, bool, int depth, LookupOutcome outcome) {
+  Status status = statusFound;
+  if (outcome == LookupOutcome::missing) status = statusRebuilt;
+  if (outcome == LookupOutcome::noise) status = statusNoise;
+  if (outcome == LookupOutcome::silent) status = statusSilent;
+  if (depth == 0) {
+    unitsTool.asked.push_back({std::string(name.chars, name.length), status});
+    return;
+  }
+  if (unitsTool.asked.empty()) return;
+  AskedName& top = unitsTool.asked.back();
+  if (status > top.status && status != statusRebuilt) top.status = status;
+}
+
+void discardSamples(uint8_t*, uint16_t) {}
+
+void putUtf8(const ShortText& latin1) {
+  for (int i = 0; i < latin1.length; ++i) {
+    auto c = static_cast<uint8_t>(latin1.chars[i]);
+    if (c < 0x80) {
+      std::putchar(c);
+    } else {
+      std::putchar(0xC0 | (c >> 6));
+      std::putchar(0x80 | (c & 0x3F));
+    }
+  }
+}
+
+void speakWord(const char* utf8, size_t count, bool perWord) {
+  ShortText word = latin1FromUtf8(utf8, count);
+  unitsTool.asked.clear();
+  ShortText transcription;
+  textToPhonetic(word, transcription);
+  speakPhonetic(transcription, false);
+  Status worst = statusFound;
+  for (const AskedName& a : unitsTool.asked) {
+    if (a.status > worst) worst = a.status;
+    // The index holds names in capitals, so "$kA" and "$ka" ask for the same record.
+    std::string stored = a.name;
+    for (char& c : stored) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    unitsTool.distinct.insert(stored);
+  }
+  ++unitsTool.words;
+  ++unitsTool.counts[worst];
+  if (!perWord) return;
+  std::fwrite(utf8, 1, count, stdout);
+  std::putchar('\t');
+  bool first = true;
+  for (const AskedName& a : unitsTool.asked) {
+    if (!first) std::putchar(' ');
+    first = false;
+    putUtf8(shortText(a.name.c_str(), a.name.size()));
+    std::printf(":%s", statusNames[a.status]);
+  }
+  std::putchar('\n');
+}
+
+// A host path as a name for the file layer (Windows character set); false when it does not fit.
+bool fileNameFromHost(const char* hostPath, ShortText& name) {
+  char dos[fileNameBytes];
+  if (!platformDosPathFromHost(hostPath, dos, fileNameBytes)) return false;
+  char ansi[fileNameBytes];
+  OemToAnsi(dos, ansi);
+  name = shortText(ansi);
+  return name.length <= 79;
+}
+
+}  // namespace
+
+int tool_units(int argc, char** argv) {
+  bool summary = false, names = false;
+  const char* rulesArg = nullptr;
+  const char* exceptionsArg = nullptr;
+  int speed = 2;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--summary") == 0) {
+      summary = true;
+    } else if (std::strcmp(argv[i], "--names") == 0) {
+      names = true;
+    } else if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
+      speed = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--rules") == 0 && i + 2 < argc) {
+      rulesArg = argv[++i];
+      exceptionsArg = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: verbia-tool units [--summary | --names] [--speed N] [--rules RULES EXCEPTIONS] < WORDS\n");
+      return 2;
+    }
+  }
+  resetSynthDefaults();
+  resetTranslatorDefaults();
+  int code = loadVoiceAtSpeed(speed);
+  if (code == 1) {
+    std::fprintf(stderr, "verbia-tool units: database %s not loaded; every name counts as missing\n",
+                 synthSettings().diphoneDatabaseName.chars);
+  }
+  if (rulesArg != nullptr || code != 0) {
+    // The rules of the arguments, or those beside the database when its load stopped before them.
+    ShortText rules = synthSettings().diphoneDirectory, exceptions;
+    if (rules.length > 0 && rules.chars[rules.length - 1] != '\\') textAppendChar(rules, '\\');
+    exceptions = rules;
+    textAppend(rules, "regras.rgr");
+    textAppend(exceptions, "portug.exc");
+    if (rulesArg != nullptr && (!fileNameFromHost(rulesArg, rules) || !fileNameFromHost(exceptionsArg, exceptions))) {
+      std::fprintf(stderr, "verbia-tool units: a file name is too long for the file layer\n");
+      return 1;
+    }
+    if (!loadRules(rules) || !loadExceptions(exceptions)) {
+      std::fprintf(stderr, "verbia-tool units: cannot open %s or %s\n", rules.chars, exceptions.chars);
+      freeSpeechData();
+      return 1;
+    }
+  }
+  setSampleSink(discardSamples);
+  setLookupObserver(observe);
+
+  bool perWord = !summary && !names;
+  char* line = nullptr;
+  size_t capacity = 0;
+  ssize_t got;
+  while ((got = getline(&line, &capacity, stdin)) >= 0) {
+    size_t n = static_cast<size_t>(got);
+    size_t i = 0;
+    while (i < n) {
+      while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r')) ++i;
+      size_t start = i;
+      while (i < n && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r')) ++i;
+      if (i > start) speakWord(line + start, i - start, perWord);
+    }
+  }
+  std::free(line);
+  if (names) {
+    for (const std::string& name : unitsTool.distinct) {
+      putUtf8(shortText(name.c_str(), name.size()));
+      std::putchar('\n');
+    }
+  }
+  if (summary) {
+    std::printf("words=%ld found=%ld rebuilt=%ld noise=%ld silent=%ld\n", unitsTool.words,
+                unitsTool.counts[statusFound], unitsTool.counts[statusRebuilt], unitsTool.counts[statusNoise],
+                unitsTool.counts[statusSilent]);
+  }
+  std::fflush(stdout);
+  setLookupObserver(nullptr);
+  setSampleSink(nullptr);
+  freeSpeechData();
+  return 0;
+}

@@ -1,0 +1,223 @@
+#include "tools/voice/diphonebuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tools/voice/diphonefile.h"
+#include "tools/voice/espeakvoice.h"
+#include "tools/voice/voicesignal.h"
+#include "tools/voice/voiceunits.h"
+#include "tools/voice/voicewav.h"
+
+namespace {
+
+// Flat pitch near 100 Hz: periods of about 110 samples at 11025 Hz, inside the 80 to 130 that the
+// period-dropping speed-up looks for.
+constexpr int32_t unitPitch = 60;
+constexpr int32_t unitPitchRange = 0;
+// Same level as the recordings; vowels dominate the active part of every carrier.
+constexpr double unitRms = 0.14;
+constexpr double unitPeak = 0.93;
+// A final vowel is cut this long before the next consonant, where its formants start to move.
+constexpr size_t vowelTransitionSamples = 275;
+constexpr size_t fadeInSamples = 11;
+
+// Speeds 1 and 5 use DIFONES (cut 1000 and 200, speed 5 with the period dropping and the raised rate),
+// speed 2 DIFONES3 (cut 400), speeds 3 and 4 DIFONES2 (cut from the settings, 0 by default, and 200 with
+// the period dropping). Since speed 5 plays the database of speed 1, these rates are the ones that keep
+// the five speeds in order (docs/voice.md has the measured durations).
+const DatabaseVoice databaseVoices[] = {
+    {"DIFONES", 150, 1000},
+    {"DIFONES3", 130, 400},
+    {"DIFONES2", 140, 200},
+};
+
+bool readNames(const char* path, std::vector<std::string>& names) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) {
+    std::fprintf(stderr, "verbia-voice: cannot read %s\n", path);
+    return false;
+  }
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    std::string s(line);
+    size_t end = s.find_first_of("\t\r\n ");
+    s = s.substr(0, end);
+    if (s.empty() || s[0] == '#') continue;
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    names.push_back(s);
+  }
+  std::fclose(f);
+  return true;
+}
+
+double frameLevel(const std::vector<float>& x, size_t from) {
+  double e = 0.0;
+  size_t to = std::min(x.size(), from + levelFrameSamples);
+  for (size_t i = from; i < to; ++i) e += static_cast<double>(x[i]) * x[i];
+  return to > from ? std::sqrt(e / static_cast<double>(to - from)) : 0.0;
+}
+
+// Where the closure of the carrier's "t" begins: the first frame from `from` on that falls below a
+// tenth of the loudest frame around it. espeak-ng's event for a stop comes at its release, well after
+// the closure has begun, so the event alone would put the cut in silence.
+size_t closureStart(const std::vector<float>& x, size_t from, size_t to) {
+  to = std::min(to, x.size());
+  double loudest = 0.0;
+  size_t loudestAt = from;
+  for (size_t f = from; f < to; f += levelFrameSamples) {
+    if (frameLevel(x, f) > loudest) {
+      loudest = frameLevel(x, f);
+      loudestAt = f;
+    }
+  }
+  // From the unit's loudest frame on: between two vowels espeak-ng may put a glottal gap that is no closure.
+  for (size_t f = loudestAt; f < to; f += levelFrameSamples)
+    if (frameLevel(x, f) < 0.1 * loudest) return f;
+  return to;
+}
+
+// The end of a final vowel's strong part: after its loudest frame, the last frame still within 6 dB of
+// it. espeak-ng lets a vowel fade towards the next stop; a piece that ended in the fade would be quieter
+// than the one joined after it, and its tail would repeat a faded period.
+size_t vowelEnd(const std::vector<float>& x, size_t from, size_t to) {
+  to = std::min(to, x.size());
+  size_t loudest = from;
+  for (size_t f = from; f < to; f += levelFrameSamples)
+    if (frameLevel(x, f) > frameLevel(x, loudest)) loudest = f;
+  double floor = 0.5 * frameLevel(x, loudest);
+  size_t f = loudest;
+  while (f + levelFrameSamples < to && frameLevel(x, f + levelFrameSamples) >= floor) f += levelFrameSamples;
+  return std::min(to, f + levelFrameSamples);
+}
+
+// One unit: spoken in its carrier, cut out, tailed and levelled.
+bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector<uint8_t>& out) {
+  UnitSpelling spelling;
+  if (!spellUnit(name, spelling)) {
+    std::fprintf(stderr, "verbia-voice: %s: no such unit in our alphabet\n", name.c_str());
+    return false;
+  }
+  // Before the unit: its own first vowel (so a vowel-initial piece starts in steady sound), or a
+  // stressed "a" before a consonant alone (a coda, as "s" and "r" mostly are), or "a"; after it "ta",
+  // whose closure marks where the unit ends.
+  std::string prefix = "a";
+  size_t prefixEvents = 1;
+  if (spelling.startsWithVowel) prefix = spelling.firstVowel;
+  if (spelling.firstVowel[0] == '\0') prefix = "'a";
+  if (name == "$NN") {
+    prefix = "p'&~";  // the murmur after a nasal vowel
+    prefixEvents = 2;
+  }
+  std::string input = "[[" + prefix + spelling.phonemes + "ta]]";
+  std::vector<int16_t> raw;
+  std::vector<PhonemeMark> marks;
+  if (!speakWithEngine(input.c_str(), EngineSettings{voice.rateWpm, unitPitch, unitPitchRange}, raw, marks)) {
+    std::fprintf(stderr, "verbia-voice: %s: espeak-ng made no sound for %s\n", name.c_str(), input.c_str());
+    return false;
+  }
+  std::vector<size_t> at;  // phoneme starts at 11025 Hz
+  for (const PhonemeMark& m : marks)
+    if (m.name[0] != '_') at.push_back(m.sample / 2);
+  constexpr size_t suffixEvents = 2;
+  if (at.size() < prefixEvents + 1 + suffixEvents) {
+    std::fprintf(stderr, "verbia-voice: %s: %s gave %zu phonemes\n", name.c_str(), input.c_str(), at.size());
+    return false;
+  }
+  std::vector<float> x;
+  halveRate(raw.data(), raw.size(), x);
+  evenLoudness(x, unitRms, unitPeak);
+  const size_t lastOfUnit = at[at.size() - suffixEvents - 1];
+  const size_t tRelease = at[at.size() - suffixEvents];
+  size_t start = at[prefixEvents];
+  size_t closure = closureStart(x, lastOfUnit, tRelease + 2 * levelFrameSamples);
+  // A consonant alone follows the stressed "a": espeak-ng marks a coda at its end, so it begins where the
+  // vowel's strong part ends.
+  if (spelling.firstVowel[0] == '\0' && name != "$NN") start = vowelEnd(x, at[0], closure);
+  size_t end = closure;
+  bool glideEnd = name.back() == 'W' || name.back() == 'Y' ||
+                  (name.size() > 4 && (name.compare(name.size() - 5, 1, "W") == 0 || name.compare(name.size() - 5, 1, "Y") == 0));
+  if (spelling.endsWithVowel && !glideEnd)
+    end = vowelEnd(x, lastOfUnit, closure);
+  else if (spelling.endsWithVowel)
+    end = closure > vowelTransitionSamples / 2 ? closure - vowelTransitionSamples / 2 : closure;
+  bool voicedStart = pitchPeriodAt(x, start + 80) != 0;
+  if (voicedStart) {
+    size_t period = pitchPeriodAt(x, start + 80);
+    start = periodStartBefore(x, std::min(x.size(), start + period));
+  }
+  if (std::getenv("VERBIA_VOICE_DEBUG") != nullptr)
+    std::fprintf(stderr, "%s: start %zu end %zu closure %zu last %zu release %zu\n", name.c_str(), start, end, closure, lastOfUnit, tRelease);
+  end = periodStartBefore(x, end);
+  if (end <= start + 20) {
+    std::fprintf(stderr, "verbia-voice: %s: nothing left between the cuts of %s\n", name.c_str(), input.c_str());
+    return false;
+  }
+  std::vector<float> piece(x.begin() + static_cast<std::ptrdiff_t>(start), x.begin() + static_cast<std::ptrdiff_t>(end));
+  if (!voicedStart)
+    for (size_t i = 0; i < fadeInSamples && i < piece.size(); ++i) piece[i] *= static_cast<float>(i) / fadeInSamples;
+  // Names of at most 2 characters are never cut, so they get no tail.
+  if (name.size() > 2) extendSteadily(piece, voice.tailSamples);
+  toUnsigned8(piece, out);
+  return true;
+}
+
+}  // namespace
+
+const DatabaseVoice* databaseVoice(const char* name) {
+  for (const DatabaseVoice& v : databaseVoices)
+    if (std::strcmp(v.name, name) == 0) return &v;
+  return nullptr;
+}
+
+int buildDiphoneDatabase(const DatabaseVoice& voice, const char* namesFile, const char* folder) {
+  std::vector<std::string> listed;
+  if (!readNames(namesFile, listed)) return 1;
+  std::vector<std::string> names = standardUnitNames();
+  std::set<std::string> seen(names.begin(), names.end());
+  size_t tooLong = 0;
+  for (const std::string& n : listed) {
+    if (n[0] != '$') continue;  // recorded units ("_98") are the letters' files
+    if (n.size() > diphoneNameBytes) {
+      ++tooLong;  // never looked up as such: the synthesiser rebuilds it from shorter names
+      continue;
+    }
+    if (seen.insert(n).second) names.push_back(n);
+  }
+  if (names.size() > largestDiphoneCount) {
+    std::fprintf(stderr, "verbia-voice: %zu names; keeping the first %zu\n", names.size(), largestDiphoneCount);
+    names.resize(largestDiphoneCount);
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (!startEngine()) return 1;
+  std::vector<DiphonePiece> pieces;
+  size_t failed = 0;
+  for (const std::string& n : names) {
+    DiphonePiece p;
+    p.name = n;
+    if (recordUnit(voice, n, p.samples))
+      pieces.push_back(std::move(p));
+    else
+      ++failed;
+  }
+  std::string base = std::string(folder) + "/" + voice.name;
+  DiphoneFileResult result = writeDiphoneDatabase(base, pieces);
+  if (result != diphoneOk) {
+    std::fprintf(stderr, "verbia-voice: cannot write %s (%d)\n", base.c_str(), result);
+    return 1;
+  }
+  std::printf("verbia-voice: %s: %zu units (%zu names too long to be looked up, %zu failed)\n", voice.name,
+              pieces.size(), tooLong, failed);
+  // Every standard unit must be there: they are what the synthesiser's rebuilding falls back on.
+  return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,315 @@
+#include "tools/voice/voicesignal.h"
+
+#include "tools/voice/voicewav.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double kaiserBeta = 8.0;
+
+// Modified Bessel function of the first kind, order 0, by its power series (converges fast for beta 8).
+double besselI0(double x) {
+  double sum = 1.0;
+  double term = 1.0;
+  for (int k = 1; k < 60; ++k) {
+    term *= (x / (2.0 * k)) * (x / (2.0 * k));
+    sum += term;
+    if (term < sum * 1e-17) break;
+  }
+  return sum;
+}
+
+struct FilterState {
+  bool made;
+  float taps[2 * halfFilterTaps + 1];
+};
+FilterState filter;
+
+void makeFilter() {
+  if (filter.made) return;
+  const double fc = filterCutoffHz / engineRateHz;  // cycles per sample
+  const double i0Beta = besselI0(kaiserBeta);
+  double sum = 0.0;
+  for (int32_t k = -halfFilterTaps; k <= halfFilterTaps; ++k) {
+    double sinc = k == 0 ? 2.0 * fc : std::sin(2.0 * pi * fc * k) / (pi * k);
+    double r = static_cast<double>(k) / halfFilterTaps;
+    double window = besselI0(kaiserBeta * std::sqrt(std::max(0.0, 1.0 - r * r))) / i0Beta;
+    filter.taps[k + halfFilterTaps] = static_cast<float>(sinc * window);
+    sum += sinc * window;
+  }
+  // Unity gain at 0 Hz.
+  for (float& t : filter.taps) t = static_cast<float>(t / sum);
+  filter.made = true;
+}
+
+std::vector<double> frameRms(const float* x, size_t n) {
+  std::vector<double> frames((n + levelFrameSamples - 1) / levelFrameSamples, 0.0);
+  for (size_t f = 0; f < frames.size(); ++f) {
+    size_t from = f * levelFrameSamples;
+    size_t to = std::min(n, from + levelFrameSamples);
+    double e = 0.0;
+    for (size_t i = from; i < to; ++i) e += static_cast<double>(x[i]) * x[i];
+    frames[f] = std::sqrt(e / static_cast<double>(to - from));
+  }
+  return frames;
+}
+
+double dbToRatio(double db) { return std::pow(10.0, db / 20.0); }
+
+double activeRmsOf(const float* x, size_t n, size_t* activeSamples) {
+  std::vector<double> frames = frameRms(x, n);
+  double loudest = 0.0;
+  for (double r : frames) loudest = std::max(loudest, r);
+  double energy = 0.0;
+  size_t samples = 0;
+  if (loudest > 0.0) {
+    double gate = loudest * dbToRatio(-activeFrameDb);
+    for (size_t f = 0; f < frames.size(); ++f) {
+      if (frames[f] < gate) continue;
+      size_t count = std::min(n, (f + 1) * levelFrameSamples) - f * levelFrameSamples;
+      energy += frames[f] * frames[f] * static_cast<double>(count);
+      samples += count;
+    }
+  }
+  if (activeSamples != nullptr) *activeSamples = samples;
+  return samples == 0 ? 0.0 : std::sqrt(energy / static_cast<double>(samples));
+}
+
+}  // namespace
+
+void halveRate(const int16_t* in, size_t count, std::vector<float>& out) {
+  makeFilter();
+  out.assign(count / 2, 0.0f);
+  const int64_t n = static_cast<int64_t>(count);
+  for (size_t o = 0; o < out.size(); ++o) {
+    const int64_t centre = static_cast<int64_t>(2 * o);
+    double acc = 0.0;
+    for (int32_t k = -halfFilterTaps; k <= halfFilterTaps; ++k) {
+      int64_t i = centre - k;
+      if (i < 0 || i >= n) continue;  // the signal is silent outside what the engine gave
+      acc += static_cast<double>(filter.taps[k + halfFilterTaps]) * in[i];
+    }
+    out[o] = static_cast<float>(acc / 32768.0);
+  }
+}
+
+void measureSpeech(const float* samples, size_t count, SpeechMeasure& m) {
+  m = SpeechMeasure{};
+  m.length = count;
+  const float edge = static_cast<float>(audibleSampleSteps) / 128.0f - 1e-6f;
+  size_t first = count;
+  size_t last = 0;
+  for (size_t i = 0; i < count; ++i) {
+    float a = std::fabs(samples[i]);
+    m.peak = std::max(m.peak, static_cast<double>(a));
+    if (a >= edge) {
+      if (first == count) first = i;
+      last = i;
+    }
+  }
+  m.leadingSilence = first;
+  m.trailingSilence = first == count ? count : count - 1 - last;
+  m.activeRms = activeRmsOf(samples, count, &m.activeSamples);
+}
+
+void measureRecording(const uint8_t* samples, size_t count, SpeechMeasure& m) {
+  std::vector<float> x(count);
+  size_t clipped = 0;
+  for (size_t i = 0; i < count; ++i) {
+    x[i] = (static_cast<float>(samples[i]) - 128.0f) / 128.0f;
+    if (samples[i] == 0 || samples[i] == 255) ++clipped;
+  }
+  measureSpeech(x.data(), count, m);
+  m.clipped = clipped;
+}
+
+void trimSilence(std::vector<float>& x, size_t keepBefore, size_t keepAfter, size_t fadeIn, size_t fadeOut) {
+  std::vector<double> frames = frameRms(x.data(), x.size());
+  double loudest = 0.0;
+  for (double r : frames) loudest = std::max(loudest, r);
+  if (loudest <= 0.0) {
+    x.clear();
+    return;
+  }
+  double gate = loudest * dbToRatio(-audibleFrameDb);
+  size_t firstFrame = 0;
+  while (frames[firstFrame] < gate) ++firstFrame;
+  size_t lastFrame = frames.size() - 1;
+  while (frames[lastFrame] < gate) --lastFrame;
+  // Inside the edge frames, start at the first sample that is itself above the gate.
+  size_t from = firstFrame * levelFrameSamples;
+  size_t to = std::min(x.size(), (lastFrame + 1) * levelFrameSamples);
+  float sampleGate = static_cast<float>(gate);
+  while (from + 1 < to && std::fabs(x[from]) < sampleGate) ++from;
+  while (to > from + 1 && std::fabs(x[to - 1]) < sampleGate) --to;
+  from = from > keepBefore ? from - keepBefore : 0;
+  to = std::min(x.size(), to + keepAfter);
+  std::vector<float> kept(x.begin() + static_cast<std::ptrdiff_t>(from), x.begin() + static_cast<std::ptrdiff_t>(to));
+  fadeIn = std::min(fadeIn, kept.size());
+  fadeOut = std::min(fadeOut, kept.size());
+  for (size_t i = 0; i < fadeIn; ++i) kept[i] *= static_cast<float>(0.5 - 0.5 * std::cos(pi * (i + 0.5) / fadeIn));
+  for (size_t i = 0; i < fadeOut; ++i)
+    kept[kept.size() - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(pi * (i + 0.5) / fadeOut));
+  x.swap(kept);
+}
+
+void evenLoudness(std::vector<float>& x, double targetRms, double peakLimit) {
+  // Gain envelope window: 2 ms each side, long enough to stay inaudible, short enough to keep vowels.
+  constexpr size_t limiterReachSamples = 22;
+  for (int pass = 0; pass < 3; ++pass) {
+    double rms = activeRmsOf(x.data(), x.size(), nullptr);
+    if (rms <= 0.0) return;
+    double gain = targetRms / rms;
+    if (std::fabs(gain - 1.0) < 0.002 && pass > 0) break;
+    for (float& v : x) v = static_cast<float>(v * gain);
+    // Required gain per sample, spread by a running minimum, then smoothed by a shorter average: every
+    // point of the average's window is at most the requirement of its centre, so peaks end up at or
+    // below the limit.
+    const size_t n = x.size();
+    std::vector<float> need(n, 1.0f);
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+      float a = std::fabs(x[i]);
+      if (a > peakLimit) {
+        need[i] = static_cast<float>(peakLimit / a);
+        any = true;
+      }
+    }
+    if (!any) continue;
+    std::vector<float> spread(n, 1.0f);
+    for (size_t i = 0; i < n; ++i) {
+      if (need[i] >= 1.0f) continue;
+      size_t lo = i > limiterReachSamples ? i - limiterReachSamples : 0;
+      size_t hi = std::min(n - 1, i + limiterReachSamples);
+      for (size_t j = lo; j <= hi; ++j) spread[j] = std::min(spread[j], need[i]);
+    }
+    const size_t half = limiterReachSamples / 2;
+    for (size_t i = 0; i < n; ++i) {
+      size_t lo = i > half ? i - half : 0;
+      size_t hi = std::min(n - 1, i + half);
+      double sum = 0.0;
+      for (size_t j = lo; j <= hi; ++j) sum += spread[j];
+      // Edges of the signal average fewer points; the minimum keeps them safe there too.
+      double g = std::min(sum / static_cast<double>(hi - lo + 1), static_cast<double>(need[i]));
+      x[i] = static_cast<float>(x[i] * g);
+    }
+  }
+  for (float& v : x) v = std::clamp(v, static_cast<float>(-peakLimit), static_cast<float>(peakLimit));
+}
+
+void appendTone(std::vector<float>& x, double frequencyHz, size_t count, double amplitude) {
+  constexpr size_t rampSamples = 110;  // 10 ms
+  for (size_t i = 0; i < count; ++i) {
+    double env = 1.0;
+    if (i < rampSamples) env = 0.5 - 0.5 * std::cos(pi * i / rampSamples);
+    if (count - 1 - i < rampSamples) env = std::min(env, 0.5 - 0.5 * std::cos(pi * (count - 1 - i) / rampSamples));
+    x.push_back(static_cast<float>(amplitude * env * std::sin(2.0 * pi * frequencyHz * i / voiceRateHz)));
+  }
+}
+
+void appendSilence(std::vector<float>& x, size_t count) { x.insert(x.end(), count, 0.0f); }
+
+void toUnsigned8(const std::vector<float>& x, std::vector<uint8_t>& out) {
+  out.resize(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    long v = std::lround(128.0 + 128.0 * static_cast<double>(x[i]));
+    out[i] = static_cast<uint8_t>(std::clamp(v, 1L, 254L));
+  }
+}
+
+double rmsDb(double rms) { return rms > 0.0 ? 20.0 * std::log10(rms) : -200.0; }
+
+size_t pitchPeriodAt(const std::vector<float>& x, size_t position) {
+  constexpr size_t windowSamples = 330;
+  if (x.size() < windowSamples + longestPeriodSamples) return 0;
+  size_t from = position > windowSamples / 2 ? position - windowSamples / 2 : 0;
+  if (from + windowSamples + longestPeriodSamples > x.size()) from = x.size() - windowSamples - longestPeriodSamples;
+  double energy = 0.0;
+  for (size_t i = from; i < from + windowSamples; ++i) energy += static_cast<double>(x[i]) * x[i];
+  if (energy < windowSamples * 1e-5) return 0;  // below -50 dB: silence or a closure
+  double best = 0.0;
+  std::vector<double> r(longestPeriodSamples + 1, 0.0);
+  for (size_t lag = shortestPeriodSamples; lag <= longestPeriodSamples; ++lag) {
+    double c = 0.0, e2 = 0.0;
+    for (size_t i = from; i < from + windowSamples; ++i) {
+      c += static_cast<double>(x[i]) * x[i + lag];
+      e2 += static_cast<double>(x[i + lag]) * x[i + lag];
+    }
+    r[lag] = e2 > 0.0 ? c / std::sqrt(energy * e2) : 0.0;
+    best = std::max(best, r[lag]);
+  }
+  if (best < 0.6) return 0;
+  // The shortest lag that nearly matches the best one: the period, not a multiple of it.
+  for (size_t lag = shortestPeriodSamples + 1; lag < longestPeriodSamples; ++lag)
+    if (r[lag] >= 0.9 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) return lag;
+  return 0;
+}
+
+namespace {
+
+// The largest sample of [from, to).
+size_t peakIn(const std::vector<float>& x, size_t from, size_t to) {
+  size_t peak = from;
+  for (size_t i = from; i < to && i < x.size(); ++i)
+    if (x[i] > x[peak]) peak = i;
+  return peak;
+}
+
+// The last upward zero crossing at or before peak, at most a period back; none gives peak.
+size_t riseBefore(const std::vector<float>& x, size_t peak, size_t period) {
+  for (size_t i = peak; i > 0 && i + period > peak; --i)
+    if (x[i - 1] < 0.0f && x[i] >= 0.0f) return i;
+  return peak;
+}
+
+}  // namespace
+
+size_t periodStartBefore(const std::vector<float>& x, size_t position) {
+  position = std::min(position, x.size());
+  size_t period = pitchPeriodAt(x, position > 80 ? position - 80 : 0);
+  if (period == 0 || position < 2 * period) return position;
+  // The largest peak of the last period before position, then back to where it rose through zero.
+  size_t peak = peakIn(x, position - period, position);
+  size_t rise = riseBefore(x, peak, period);
+  return rise < position ? rise : position;
+}
+
+void extendSteadily(std::vector<float>& x, size_t count) {
+  if (count == 0 || x.empty()) return;
+  size_t period = pitchPeriodAt(x, x.size() > 200 ? x.size() - 200 : 0);
+  if (period != 0 && x.size() >= 3 * period) {
+    // Two successive peaks a period apart; the cycle runs between the same offsets before each, so
+    // its length is the true period and its ends meet where the voice rose through zero.
+    size_t last = peakIn(x, x.size() - period, x.size());
+    size_t slack = period / 8;
+    size_t previous = peakIn(x, last - period - slack, last - period + slack + 1);
+    size_t offset = last - riseBefore(x, last, period);
+    if (previous >= offset && last - previous >= shortestPeriodSamples) {
+      size_t cycleEnd = last - offset;
+      size_t cycleStart = previous - offset;
+      std::vector<float> cycle(x.begin() + static_cast<std::ptrdiff_t>(cycleStart),
+                               x.begin() + static_cast<std::ptrdiff_t>(cycleEnd));
+      x.resize(cycleEnd);
+      for (size_t added = 0; added < count; added += cycle.size()) x.insert(x.end(), cycle.begin(), cycle.end());
+      return;
+    }
+  }
+  // Noise (or a sound whose periods cannot be followed): overlap-add copies of the last 20 ms.
+  constexpr size_t segmentSamples = 220;
+  constexpr size_t overlapSamples = 44;
+  if (x.size() < segmentSamples) return;
+  std::vector<float> segment(x.end() - segmentSamples, x.end());
+  size_t added = 0;
+  while (added < count) {
+    size_t base = x.size() - overlapSamples;
+    for (size_t i = 0; i < overlapSamples; ++i) {
+      float w = static_cast<float>(0.5 - 0.5 * std::cos(pi * (i + 0.5) / overlapSamples));
+      x[base + i] = x[base + i] * (1.0f - w) + segment[i] * w;
+    }
+    x.insert(x.end(), segment.begin() + overlapSamples, segment.end());
+    added += segmentSamples - overlapSamples;
+  }
+}

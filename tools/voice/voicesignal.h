@@ -1,0 +1,68 @@
+// The sound processing of the voice builder: the 22050 to 11025 Hz rate change, silence trimming,
+// loudness levelling with a peak limiter, 8-bit conversion, and the measures the build's checks use.
+// Float samples are full scale at 1.0; 8-bit samples are unsigned with silence at 128.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr int32_t engineRateHz = 22050;
+// Half the low-pass filter's length in taps at 22050 Hz (the filter has 2 * this + 1 taps).
+constexpr int32_t halfFilterTaps = 127;
+constexpr double filterCutoffHz = 5300.0;
+// Frames in which loudness is judged: 5 ms at 11025 Hz.
+constexpr size_t levelFrameSamples = 55;
+// Frames within this many dB of the loudest frame make the "active" part whose RMS is levelled.
+constexpr double activeFrameDb = 20.0;
+// Frames within this many dB of the loudest frame count as sound when silence is trimmed.
+constexpr double audibleFrameDb = 45.0;
+// An 8-bit sample this far from 128 or more is sound when edges are measured.
+constexpr int32_t audibleSampleSteps = 2;
+
+// Low-passes at filterCutoffHz (Kaiser-windowed sinc, about 80 dB stop band) and keeps every second
+// sample: 22050 Hz 16-bit in, 11025 Hz float out.
+void halveRate(const int16_t* in, size_t count, std::vector<float>& out);
+
+struct SpeechMeasure {
+  size_t length;           // samples
+  size_t leadingSilence;   // samples before the first audible one
+  size_t trailingSilence;  // samples after the last audible one
+  size_t activeSamples;    // samples in the active frames
+  double activeRms;        // RMS of the active frames, full scale 1.0
+  double peak;             // largest absolute sample, full scale 1.0
+  size_t clipped;          // 8-bit samples at 0 or 255 (0 for float input)
+};
+// Measures float samples; the edges use audibleSampleSteps of an 8-bit step.
+void measureSpeech(const float* samples, size_t count, SpeechMeasure& measure);
+// Measures 8-bit unsigned samples.
+void measureRecording(const uint8_t* samples, size_t count, SpeechMeasure& measure);
+
+// Cuts the silence before the first and after the last audible frame, keeping the given margins, and
+// fades the first fadeIn and last fadeOut samples so that the cut makes no click. Silence stays empty.
+void trimSilence(std::vector<float>& samples, size_t keepBefore, size_t keepAfter, size_t fadeIn, size_t fadeOut);
+// Scales so that the active RMS is targetRms, then limits peaks to peakLimit with a smooth gain
+// envelope (no hard clipping), and corrects the level the limiter took away.
+void evenLoudness(std::vector<float>& samples, double targetRms, double peakLimit);
+// Appends a sine tone with raised-cosine ends (10 ms), amplitude full scale 1.0.
+void appendTone(std::vector<float>& samples, double frequencyHz, size_t count, double amplitude);
+// Appends count samples of silence.
+void appendSilence(std::vector<float>& samples, size_t count);
+// Rounds to 8-bit unsigned; values beyond full scale are held at 1 and 255 (the limiter keeps them away).
+void toUnsigned8(const std::vector<float>& samples, std::vector<uint8_t>& out);
+// The RMS in dB relative to full scale; -200 for silence.
+double rmsDb(double rms);
+
+// Pitch periods: the diphone pieces start and end at the start of a period (an upward zero crossing
+// before the period's largest peak), so that joined pieces and the period-dropping speed-up keep whole
+// periods.
+constexpr size_t shortestPeriodSamples = 60;
+constexpr size_t longestPeriodSamples = 160;
+// The pitch period around position (autocorrelation over 30 ms), or 0 where the sound is not periodic.
+size_t pitchPeriodAt(const std::vector<float>& samples, size_t position);
+// The start of the last whole period that begins at or before position; position itself where the sound
+// there is not periodic.
+size_t periodStartBefore(const std::vector<float>& samples, size_t position);
+// Lengthens the end by at least count samples of the same steady sound: whole copies of the last pitch
+// period where it is periodic (the result then ends at a period boundary), crossfaded copies of its
+// last 20 ms where it is noise.
+void extendSteadily(std::vector<float>& samples, size_t count);

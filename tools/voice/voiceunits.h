@@ -1,0 +1,28 @@
+// Diphone database names and what the voice builder records for them. A name is "$" and the symbols of
+// a unit in capitals, with a final "CIRC" or "TIL" standing for the mark of its last vowel (the
+// synthesiser ends a name at each mark); symbols follow the alphabet of our rules.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A name as the index stores it: at most 8 bytes.
+constexpr size_t diphoneNameBytes = 8;
+// The synthesiser refuses an index of more than 65535 bytes: 4369 records of 15 bytes.
+constexpr size_t largestDiphoneCount = 4369;
+constexpr size_t diphoneRecordBytes = 15;
+
+struct UnitSpelling {
+  std::string phonemes;  // espeak-ng phoneme input of the unit alone, stress on its first vowel
+  bool startsWithVowel;  // the unit's first sound is a vowel or a glide used as one
+  bool endsWithVowel;    // the unit's last sound is a vowel or a glide
+  char firstVowel[3];    // espeak phoneme of the first vowel, for a carrier that leads into it
+};
+
+// Spells a database name ("$KA", "$ZACIRC", "$AWTIL", "$TCHI", "$NN") for espeak-ng; false when it holds
+// a symbol our alphabet does not have, or is not of the form "$" plus symbols.
+bool spellUnit(const std::string& name, UnitSpelling& spelling);
+// The fallback leaves and the common syllables every database holds whatever the rules write: each
+// vowel with and without its marks, each consonant alone, the nasal murmur, and onset + vowel pairs.
+std::vector<std::string> standardUnitNames();
