@@ -95,16 +95,35 @@ bool textAtEnd(TextFile& file) {
 ShortText readTextLine(TextFile& file) {
   if (file.standard) return fileLayer.streams.readLine();
   ShortText line;
+  int length = 0;
   for (;;) {
-    int c = peekByte(file);
-    if (c < 0) return line;
-    ++file.bufferStart;
-    if (c == 13) {
-      if (peekByte(file) == 10) ++file.bufferStart;
-      return line;
+    if (!fillBuffer(file)) break;
+    const uint8_t* start = file.buffer + file.bufferStart;
+    size_t available = static_cast<size_t>(file.bufferEnd - file.bufferStart);
+    // The line's bytes in this buffer end at the first CR or Ctrl-Z.
+    const void* cr = std::memchr(start, 13, available);
+    size_t span = cr != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - start) : available;
+    const void* eof = std::memchr(start, 26, span);
+    if (eof != nullptr) span = static_cast<size_t>(static_cast<const uint8_t*>(eof) - start);
+    size_t room = static_cast<size_t>(shortTextCapacity - length);
+    size_t kept = span < room ? span : room;
+    std::memcpy(line.chars + length, start, kept);
+    length += static_cast<int>(kept);
+    file.bufferStart += static_cast<int>(span);
+    if (eof != nullptr) {
+      file.atEnd = true;
+      file.bufferStart = file.bufferEnd = 0;
+      break;
     }
-    if (line.length < shortTextCapacity) textAppendChar(line, static_cast<char>(c));
+    if (cr != nullptr) {
+      ++file.bufferStart;
+      if (peekByte(file) == 10) ++file.bufferStart;
+      break;
+    }
   }
+  line.length = static_cast<uint8_t>(length);
+  line.chars[length] = 0;
+  return line;
 }
 
 static void flushWrites(TextFile& file) {

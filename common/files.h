@@ -28,7 +28,7 @@ struct StandardStreams {
 };
 void bindStandardStreams(const StandardStreams& streams);
 
-constexpr int textFileBufferBytes = 4096;
+constexpr int textFileBufferBytes = 65536;
 
 struct TextFile {
   HFILE handle = HFILE_ERROR;

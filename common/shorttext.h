@@ -9,8 +9,11 @@
 constexpr int shortTextCapacity = 255;  // characters
 
 struct ShortText {
-  uint8_t length = 0;
-  char chars[shortTextCapacity + 1] = {};  // chars[0..length-1], then NUL
+  // Only the length and the terminating NUL are set: texts are made and copied on every line of a
+  // conversion, and clearing all 256 bytes each time would cost more than the work itself.
+  ShortText() : length(0) { chars[0] = 0; }
+  uint8_t length;
+  char chars[shortTextCapacity + 1];  // chars[0..length-1], then NUL; bytes after it are undefined
 };
 
 // Construction: the first 255 bytes of a C string or of a byte range.

@@ -4,16 +4,35 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "translator/translator.h"
 
+inline int& tempFileCount() {
+  static int count = 0;
+  return count;
+}
+
+inline void tempFileName(int n, char* host, size_t size) {
+  std::snprintf(host, size, "/tmp/verbia-translator-%d-%d.txt", static_cast<int>(getpid()), n);
+}
+
+// Removes this process's files when it ends.
+inline void removeTempFiles() {
+  char host[96];
+  for (int n = 1; n <= tempFileCount(); ++n) {
+    tempFileName(n, host, sizeof host);
+    std::remove(host);
+  }
+}
+
 // Writes bytes to a fresh file under /tmp and returns its name on the platform's drive Z:.
 inline ShortText writeTempFile(const std::string& bytes) {
-  static int counter = 0;
+  if (tempFileCount() == 0) std::atexit(removeTempFiles);
   char host[96];
-  std::snprintf(host, sizeof host, "/tmp/verbia-translator-%d-%d.txt", static_cast<int>(getpid()), ++counter);
+  tempFileName(++tempFileCount(), host, sizeof host);
   std::FILE* f = std::fopen(host, "wb");
   if (f != nullptr) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
