@@ -14,23 +14,27 @@ constexpr int consoleRows = 25;
 // streams, takes the program's path as title and installs the exit hook. The window comes later.
 void initConsole();
 
-void createConsoleWindow();                          // no-op while the window exists
-void writeConsole(const char* bytes, uint16_t count);  // at the cursor: CR, LF, BS, BEL handled
-void writeConsoleChar(char ch);
-void clearConsole();
+// Reads the [VIDEO] settings and makes and shows the window; does nothing while the window exists.
+void createConsoleWindow();
+// Writes count bytes at the cursor: 32..255 are stored (wrapping after column 80, scrolling after row
+// 25), CR goes to column 1, LF one row down in the same column, BS blanks the cell to the left, BEL
+// beeps; other control bytes are dropped.
+void writeConsole(const char* bytes, uint16_t count);
+void writeConsoleChar(char ch);                       // writeConsole of one byte
+void clearConsole();                                  // every cell blank, cursor to column 1, row 1
 void moveCursor(int16_t column, int16_t row);        // 1-based, clamped to the screen
 int cursorColumn();                                  // 1..80
 int cursorRow();                                     // 1..25
-void pumpMessages();                                 // dispatches every pending message
-[[noreturn]] void doneConsole();                      // destroys the window, exit code 0
+void pumpMessages();  // dispatches every pending message; the quit message ends the program with 255
+[[noreturn]] void doneConsole();  // drops waiting keys, destroys the window, ends with 0 (no final wait)
 
 // Console text output, the standard output stream: each call is one write statement, on the screen
 // when the call returns.
 void writeText(const ShortText& text);
 void writeText(const char* cString);
-void writeLine(const ShortText& text);
+void writeLine(const ShortText& text);  // the text, then CR LF
 void writeLine(const char* cString);
-void writeLine();
+void writeLine();                        // CR LF alone
 // Console line input, the standard input stream: one line typed with echo (Enter ends it), without
 // its line end.
 ShortText readLine();
@@ -39,7 +43,7 @@ ShortText readLine();
 HWND consoleWindow();
 // The wave-done hook: MM_WOM_DONE goes to handler while it is installed (it is never removed).
 using WaveDoneHandler = void (*)(HWND window, WPARAM device, LPARAM header);
-void installWaveDoneHandler(WaveDoneHandler handler);
+void installWaveDoneHandler(WaveDoneHandler handler);  // null uninstalls
 
 // Keyboard: DOS-style codes, an extended key as 0 then its code.
 bool keyPressed();                                   // pumps messages; never waits
@@ -49,7 +53,9 @@ uint8_t readKey();                                   // waits for a key, caret s
 uint16_t readConsoleLine(char* buffer, uint16_t capacity);
 
 // Window settings, clipboard and delay.
-void delayMs(uint16_t ms);                           // waits, dispatching every message
+// Waits ms milliseconds on timer 100, dispatching every message (keys stay queued); returns at once
+// when no timer can be had.
+void delayMs(uint16_t ms);
 void copyToClipboard(const char* text);              // CF_TEXT; nothing happens without a clipboard
 void pasteFromClipboard(char* buffer, uint16_t capacity);  // at most capacity - 1 characters and a NUL
 

@@ -334,6 +334,9 @@ static void consoleExitHook() {
   SetWindowText(console.window, finalTitle);
   EnableMenuItem(GetSystemMenu(console.window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_ENABLED);
   console.breakKeysEnabled = false;
+  // A delay cut short by the end needs its timer no more; left running it would wake the final
+  // wait for nothing, period after period.
+  KillTimer(console.window, delayTimerId);
   MSG message;
   while (GetMessage(&message, 0, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -75,6 +75,15 @@ TEST_F(LifecycleTest, CtrlBreakKeepsTheWindowOpenUntilTheUserClosesIt) {
         std::fputs("delay returned\n", stderr);
       },
       ExitedWithCode(255), "title \\(Programa terminado - .*close\nkeys:\nwindow: closed\n$");
+  // The delay's timer does not outlive the delay: with nothing left to happen the final wait sleeps
+  // (the sim host then ends the run as starved instead of ticking on to its time limit).
+  EXPECT_EXIT(
+      {
+        startWithReport();
+        loadScript("wait 5\nkey Ctrl+Break\n");
+        delayMs(10);
+      },
+      ExitedWithCode(3), "starved: the script has run out");
 }
 
 TEST_F(LifecycleTest, ClosingTheWindowEndsTheProgramWith255) {

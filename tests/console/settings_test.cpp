@@ -85,6 +85,15 @@ TEST_F(SettingsTest, CopyPutsTheTextOnTheClipboard) {
   ASSERT_TRUE(simClipboard(seen, sizeof seen));
   EXPECT_STREQ(seen, "");
   EXPECT_EQ(paste(64), "");
+
+  // A clipboard someone else holds open: the copy changes nothing, the paste leaves its buffer.
+  simSetClipboard("antes");
+  ASSERT_TRUE(OpenClipboard(0));
+  copyToClipboard("depois");
+  EXPECT_EQ(paste(64), std::string(63, '#'));
+  CloseClipboard();
+  ASSERT_TRUE(simClipboard(seen, sizeof seen));
+  EXPECT_STREQ(seen, "antes");
 }
 
 }  // namespace

@@ -62,6 +62,18 @@ TEST_F(WindowTest, PaintingDrawsTheCellsTheRectangleTouches) {
   expectScreenShowsCells();
 }
 
+// A write draws the cells it changed and no others: the rest of the host's forgotten picture stays
+// blank.
+TEST_F(WindowTest, AWriteRedrawsOnlyTheCellsItChanged) {
+  writeBytes("0123456789\r\nsecond row");
+  simResetForTest();
+  moveCursor(4, 1);
+  writeBytes("ab");
+  EXPECT_EQ(screenRow(1), "   ab");
+  EXPECT_EQ(screenRow(2), "");
+  EXPECT_EQ(cellRow(1), "012ab56789");
+}
+
 // The pixel copy moves what is on the screen; a repaint draws the cells. With the host's picture
 // forgotten, the two leave different screens, which tells which one ran.
 TEST_F(WindowTest, SlowScrollCopiesPixelsOnlyWhenChosenAndActive) {
