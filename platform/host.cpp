@@ -1,6 +1,7 @@
 // The current host, the defaults for what a host leaves out, and the thread-safe hand-over of host
 // events. Before any host is started the built-in default host serves: real clock, no screen, no sound,
 // drive C: in the user's data folder. The tools run on it.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -161,6 +162,10 @@ static HostBootstrap filledIn(const HostBootstrap& given) {
   return h;
 }
 
+// Hosts post from their own threads (the audio callback) while the program thread may be starting a
+// host: the wake entry they call is kept apart, atomically.
+static std::atomic<void (*)()> currentWake{defaultWake};
+
 const HostBootstrap& host() {
   if (!hostState.filled) {
     hostState.current = defaultHost;
@@ -178,6 +183,7 @@ bool platformStart(const HostBootstrap* bootstrap) {
     hostState.current = previous;
     return false;
   }
+  currentWake.store(hostState.current.wake);
   hostState.started = true;
   return true;
 }
@@ -196,7 +202,7 @@ static void postEvent(const HostEvent& event, bool droppable) {
     ++queue.count;
   }
   queue.posted.notify_all();
-  host().wake();
+  currentWake.load()();
 }
 
 bool takeHostEvent(HostEvent* event) {

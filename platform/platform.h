@@ -155,6 +155,8 @@ void UpdateWindow(HWND hwnd);             // sends WM_PAINT at once when the inv
 BOOL DestroyWindow(HWND hwnd);            // sends WM_DESTROY
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);  // Alt+F4 and SC_CLOSE close
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last);  // 0 on WM_QUIT
+// Posted and input messages first, then WM_QUIT, WM_PAINT, WM_TIMER. When nothing waits it yields to the
+// host clock for about 1 ms before returning FALSE, so a polling loop does not spin a core.
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT removeFlags);
 BOOL TranslateMessage(const MSG* msg);    // posts WM_CHAR / WM_SYSCHAR after a key-down
 LRESULT DispatchMessage(const MSG* msg);
@@ -187,8 +189,10 @@ int16_t GetKeyState(int virtualKey);      // negative while down, as of the mess
 HICON LoadIcon(HINSTANCE instance, int id);
 HCURSOR LoadCursor(HINSTANCE instance, int id);
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
-// Formats with %s, %d, %u, %x, %c and %% from args, the way wvsprintf reads its argument list;
-// returns the number of characters stored (the buffer must hold at least 1024 bytes, as on the platform).
+// Formats with %s, %d, %u, %x, %X, %c and %% (flags '-' and '0', a width, a precision for %s) from
+// args, an array of pointer-sized slots read in turn: a const char* for %s, an intptr_t for the others.
+// Returns the number of characters stored (at most 1023; the buffer must hold 1024 bytes, as on the
+// platform).
 int wvsprintf(char* buffer, const char* format, const void* args);
 
 // ---- clipboard -----------------------------------------------------------------------------------
@@ -213,7 +217,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 // ---- global memory (KERNEL) ----------------------------------------------------------------------
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);   // 0 when the memory cannot be had
 void* GlobalLock(HGLOBAL mem);
-BOOL GlobalUnlock(HGLOBAL mem);
+BOOL GlobalUnlock(HGLOBAL mem);                 // TRUE while the block is still locked
 HGLOBAL GlobalFree(HGLOBAL mem);                // 0 on success
 DWORD GlobalSize(HGLOBAL mem);
 
@@ -294,10 +298,16 @@ struct WAVEHDR {
   uintptr_t reserved;
 };
 
+// One device open at a time (MMSYSERR_ALLOCATED); MMSYSERR_NODRIVER when the host has no sound device.
+// format points to a PCMWAVEFORMAT. With CALLBACK_WINDOW, callback is the window that gets MM_WOM_DONE
+// (wParam the device, lParam the header) once per written block, in the order written.
 UINT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMAT* format, uintptr_t callback,
                  uintptr_t instance, DWORD flags);
+// size is sizeof(WAVEHDR). Prepare sets PREPARED; write adds INQUEUE; the done notice leaves
+// DONE|PREPARED. Unpreparing or closing while a block is queued gives WAVERR_STILLPLAYING.
 UINT waveOutPrepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size);
 UINT waveOutWrite(HWAVEOUT handle, WAVEHDR* header, UINT size);
 UINT waveOutUnprepareHeader(HWAVEOUT handle, WAVEHDR* header, UINT size);
+// Returns every queued block at once (each marked DONE and given its notice), so close can follow.
 UINT waveOutReset(HWAVEOUT handle);
 UINT waveOutClose(HWAVEOUT handle);

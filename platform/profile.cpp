@@ -107,36 +107,40 @@ int copyValue(char* buffer, int size, const char* text, int length) {
 struct ListWriter {
   char* buffer;
   int size;
-  int used = 0;
-  bool full = false;
-  void add(Span name) {
-    if (full) return;
-    if (used + name.length + 2 > size) {
-      int room = size - 2 - used;
-      if (room > 0) std::memcpy(buffer + used, name.text, static_cast<size_t>(room));
-      if (room > 0) used += room;
-      full = true;
-      return;
-    }
-    std::memcpy(buffer + used, name.text, static_cast<size_t>(name.length));
-    used += name.length;
-    buffer[used++] = 0;
-  }
-  int finish() {
-    if (size == 1) {
-      buffer[0] = 0;
-      return 0;
-    }
-    if (full) {
-      buffer[used] = 0;
-      buffer[used + 1] = 0;
-      return size - 2;
-    }
-    buffer[used] = 0;
-    if (used == 0 && size >= 2) buffer[1] = 0;
-    return used;
-  }
+  int used;
+  bool full;
 };
+
+void listAdd(ListWriter& list, Span name) {
+  if (list.full) return;
+  if (list.used + name.length + 2 > list.size) {
+    int room = list.size - 2 - list.used;
+    if (room > 0) {
+      std::memcpy(list.buffer + list.used, name.text, static_cast<size_t>(room));
+      list.used += room;
+    }
+    list.full = true;
+    return;
+  }
+  std::memcpy(list.buffer + list.used, name.text, static_cast<size_t>(name.length));
+  list.used += name.length;
+  list.buffer[list.used++] = 0;
+}
+
+int listFinish(ListWriter& list) {
+  if (list.size == 1) {
+    list.buffer[0] = 0;
+    return 0;
+  }
+  if (list.full) {
+    list.buffer[list.used] = 0;
+    list.buffer[list.used + 1] = 0;
+    return list.size - 2;
+  }
+  list.buffer[list.used] = 0;
+  if (list.used == 0 && list.size >= 2) list.buffer[1] = 0;
+  return list.used;
+}
 
 // Reads the whole file named by a DOS path; null when it cannot be read.
 char* readSettingsFile(const char* dosPath, long* size) {
@@ -198,7 +202,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
   int result = -1;
   if (section == nullptr) {
     // Every section name, the first of duplicates only.
-    ListWriter list{buffer, size};
+    ListWriter list{buffer, size, 0, false};
     const char* seenFrom = data;
     forEachLine(data, fileSize, [&](const Line& line) {
       if (line.kind != LineKind::section) return true;
@@ -207,15 +211,15 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
         if (before.kind == LineKind::section && sameSpan(before.name, line.name)) earlier = true;
         return !earlier;
       });
-      if (!earlier) list.add(line.name);
+      if (!earlier) listAdd(list, line.name);
       return true;
     });
-    result = list.finish();
+    result = listFinish(list);
   } else if (section[0] != 0) {
     bool inSection = false;
     bool sectionSeen = false;
     bool done = false;
-    ListWriter list{buffer, size};
+    ListWriter list{buffer, size, 0, false};
     const char* sectionStart = nullptr;
     forEachLine(data, fileSize, [&](const Line& line) {
       if (line.kind == LineKind::section) {
@@ -237,7 +241,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
           if (before.kind == LineKind::key && sameSpan(before.name, line.name)) earlier = true;
           return !earlier;
         });
-        if (!earlier) list.add(line.name);
+        if (!earlier) listAdd(list, line.name);
         return true;
       }
       if (key[0] != 0 && sameName(line.name, key)) {
@@ -248,7 +252,7 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
       return true;
     });
     (void)done;
-    if (key == nullptr && sectionSeen) result = list.finish();
+    if (key == nullptr && sectionSeen) result = listFinish(list);
   }
   std::free(data);
   if (result < 0) return copyValue(buffer, size, def, defLength);

@@ -321,10 +321,10 @@ uint64_t platformNextTimerMs() { return nextTimerDue(); }
 
 bool platformProgramWaits() { return ui.inBlockingWait || (ui.inPollYield && ui.emptyPolls >= idlePollCount); }
 
-// Sleeps until a message can be taken; a due timer counts.
-static void waitForMessage() {
+// Sleeps until a message (of the filter's) can be taken; a due timer counts.
+static void waitForMessage(HWND filter = 0, UINT first = 0, UINT last = 0) {
   for (;;) {
-    if (takeMessage(nullptr, 0, 0, 0, false)) return;
+    if (takeMessage(nullptr, filter, first, last, false)) return;
     ui.inBlockingWait = true;
     host().waitUntil(nextTimerDue());
     ui.inBlockingWait = false;
@@ -349,7 +349,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
   MSG m{};
   for (;;) {
     if (takeMessage(&m, hwnd, first, last, true)) break;
-    waitForMessage();
+    waitForMessage(hwnd, first, last);
   }
   ui.emptyPolls = 0;
   if (msg != nullptr) *msg = m;

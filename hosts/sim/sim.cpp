@@ -59,6 +59,8 @@ static struct {
   uint64_t lastEventMs = 0;
   char pool[textPoolBytes];
   int poolUsed = 0;
+  ScriptEvent parsedEvents[maxEvents];  // a script being parsed, kept apart until it is known good
+  char parsedPool[textPoolBytes];
   // trace
   FILE* traceFile = nullptr;
   char trace[traceBytes];
@@ -265,206 +267,203 @@ struct Parser {
   char* error;
   int errorSize;
   int line;
-
-  bool fail(const char* what, const char* detail) {
-    if (error != nullptr && errorSize > 0) {
-      std::snprintf(error, static_cast<size_t>(errorSize), "line %d: %s%s", line, what, detail);
-    }
-    return false;
-  }
-
-  int poolText(const char* text, int length) {
-    if (poolUsed + length + 1 > textPoolBytes) return -1;
-    int at = poolUsed;
-    std::memcpy(pool + at, text, static_cast<size_t>(length));
-    pool[at + length] = 0;
-    poolUsed += length + 1;
-    return at;
-  }
-
-  bool add(ScriptEvent e) {
-    if (count >= maxEvents) return fail("too many events", "");
-    e.timed = waitSeen;
-    e.delayMs = pendingWait;
-    waitSeen = false;
-    pendingWait = 0;
-    events[count++] = e;
-    return true;
-  }
-
-  bool addKey(int vk, unsigned modifiers, uint8_t character, const char* label, int labelLength) {
-    int text = poolText(label, labelLength);
-    if (text < 0) return fail("script too long", "");
-    return add(ScriptEvent{EventKind::key, false, 0, vk, modifiers, character, text, 0});
-  }
-
-  // UTF-8 to Latin-1; false for a character outside Latin-1.
-  bool latin1(const char* text, int length, char* out, int* outLength) {
-    int n = 0;
-    for (int i = 0; i < length;) {
-      uint8_t c = static_cast<uint8_t>(text[i]);
-      uint32_t u;
-      int size;
-      if (c < 0x80) {
-        u = c;
-        size = 1;
-      } else if ((c & 0xE0) == 0xC0 && i + 1 < length && (text[i + 1] & 0xC0) == 0x80) {
-        u = ((c & 0x1Fu) << 6) | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu);
-        size = 2;
-      } else {
-        return fail("not a Latin-1 character in: ", text);
-      }
-      if (u > 0xFF) return fail("not a Latin-1 character in: ", text);
-      out[n++] = static_cast<char>(u);
-      i += size;
-    }
-    out[n] = 0;
-    *outLength = n;
-    return true;
-  }
-
-  bool number(const char* text, int length, uint64_t* value) {
-    if (length == 0 || length > 12) return false;
-    uint64_t v = 0;
-    for (int i = 0; i < length; ++i) {
-      if (text[i] < '0' || text[i] > '9') return false;
-      v = v * 10 + static_cast<uint64_t>(text[i] - '0');
-    }
-    *value = v;
-    return true;
-  }
-
-  bool parseKey(const char* text, int length) {
-    unsigned modifiers = 0;
-    const char* name = text;
-    int nameLength = length;
-    for (;;) {
-      const char* plus = static_cast<const char*>(std::memchr(name, '+', static_cast<size_t>(nameLength)));
-      if (plus == nullptr || plus == name + nameLength - 1) break;
-      int prefix = static_cast<int>(plus - name);
-      if (sameWord(name, prefix, "Ctrl")) {
-        modifiers |= hostCtrl;
-      } else if (sameWord(name, prefix, "Shift")) {
-        modifiers |= hostShift;
-      } else if (sameWord(name, prefix, "Alt")) {
-        modifiers |= hostAlt;
-      } else {
-        return fail("unknown modifier in key: ", text);
-      }
-      nameLength -= prefix + 1;
-      name = plus + 1;
-    }
-    int vk = 0;
-    if (nameLength == 1 && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z')) {
-      vk = name[0] & ~0x20;
-    } else if (nameLength == 1 && name[0] >= '0' && name[0] <= '9') {
-      vk = name[0];
-    } else {
-      for (const KeyName& k : keyNames) {
-        if (sameWord(name, nameLength, k.name)) vk = k.virtualKey;
-      }
-    }
-    if (vk == 0) return fail("unknown key: ", text);
-    if (vk == VK_PAUSE && (modifiers & hostCtrl) != 0) vk = VK_CANCEL;  // Ctrl+Break
-    uint8_t c = vk == VK_PAUSE || vk == VK_CANCEL ? 0 : keyCharacter(vk, modifiers);
-    return addKey(vk, modifiers, c, text, length);
-  }
-
-  bool parseLine(const char* begin, int length) {
-    int i = 0;
-    while (i < length && (begin[i] == ' ' || begin[i] == '\t')) ++i;
-    if (i == length || begin[i] == '#') return true;
-    const char* word = begin + i;
-    int w = 0;
-    while (i + w < length && begin[i + w] != ' ' && begin[i + w] != '\t') ++w;
-    // The argument: everything after the one blank that follows the word, as written.
-    const char* arg = word + w + (i + w < length ? 1 : 0);
-    int argLength = static_cast<int>(begin + length - arg);
-    // For the words that take no text, blanks around the argument do not matter.
-    const char* trimmedArg = arg;
-    int trimmedLength = argLength;
-    while (trimmedLength > 0 && (*trimmedArg == ' ' || *trimmedArg == '\t')) {
-      ++trimmedArg;
-      --trimmedLength;
-    }
-    while (trimmedLength > 0 && (trimmedArg[trimmedLength - 1] == ' ' || trimmedArg[trimmedLength - 1] == '\t')) {
-      --trimmedLength;
-    }
-    char text[traceLineBytes];
-    if (argLength >= static_cast<int>(sizeof text)) return fail("line too long", "");
-
-    if (sameWord(word, w, "type")) {
-      int n;
-      if (!latin1(arg, argLength, text, &n)) return false;
-      for (int k = 0; k < n; ++k) {
-        uint8_t c = static_cast<uint8_t>(text[k]);
-        int vk;
-        unsigned modifiers;
-        keyForCharacter(c, &vk, &modifiers);
-        if (k > 0 && paceMs > 0) {
-          waitSeen = true;
-          pendingWait = paceMs;
-        }
-        char label[8];
-        int labelLength = latin1ToUtf8(&c, 1, label + 1, 6);
-        label[0] = '\'';
-        label[labelLength + 1] = '\'';
-        if (!addKey(vk, modifiers, c, label, labelLength + 2)) return false;
-      }
-      return true;
-    }
-    if (sameWord(word, w, "key")) {
-      if (trimmedLength == 0) return fail("key needs a name", "");
-      std::memcpy(text, trimmedArg, static_cast<size_t>(trimmedLength));
-      text[trimmedLength] = 0;
-      return parseKey(text, trimmedLength);
-    }
-    if (sameWord(word, w, "wait") || sameWord(word, w, "pace")) {
-      uint64_t ms;
-      if (!number(trimmedArg, trimmedLength, &ms)) return fail("not a number of milliseconds: ", arg);
-      if (sameWord(word, w, "pace")) {
-        paceMs = ms;
-      } else {
-        pendingWait += ms;
-        waitSeen = true;
-      }
-      return true;
-    }
-    if (sameWord(word, w, "close")) {
-      return add(ScriptEvent{EventKind::close, false, 0, 0, 0, 0, -1, 0});
-    }
-    if (sameWord(word, w, "clipboard")) {
-      int n;
-      if (!latin1(arg, argLength, text, &n)) return false;
-      int at = poolText(text, n);
-      if (at < 0) return fail("script too long", "");
-      return add(ScriptEvent{EventKind::clipboard, false, 0, 0, 0, 0, at, 0});
-    }
-    if (sameWord(word, w, "time")) {
-      int h = 0, m = 0, s = 0;
-      char tail = 0;
-      std::memcpy(text, trimmedArg, static_cast<size_t>(trimmedLength));
-      text[trimmedLength] = 0;
-      int got = std::sscanf(text, "%d:%d:%d%c", &h, &m, &s, &tail);
-      if (got < 2 || got > 3 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) {
-        return fail("not a time of day HH:MM[:SS]: ", text);
-      }
-      return add(ScriptEvent{EventKind::time, false, 0, 0, 0, 0, -1, h * 3600 + m * 60 + s});
-    }
-    std::memcpy(text, word, static_cast<size_t>(w));
-    text[w] = 0;
-    return fail("unknown word: ", text);
-  }
 };
+
+bool parseFail(Parser& p, const char* what, const char* detail) {
+  if (p.error != nullptr && p.errorSize > 0) {
+    std::snprintf(p.error, static_cast<size_t>(p.errorSize), "line %d: %s%s", p.line, what, detail);
+  }
+  return false;
+}
+
+int parsePoolText(Parser& p, const char* text, int length) {
+  if (p.poolUsed + length + 1 > textPoolBytes) return -1;
+  int at = p.poolUsed;
+  std::memcpy(p.pool + at, text, static_cast<size_t>(length));
+  p.pool[at + length] = 0;
+  p.poolUsed += length + 1;
+  return at;
+}
+
+bool parseAdd(Parser& p, ScriptEvent e) {
+  if (p.count >= maxEvents) return parseFail(p, "too many events", "");
+  e.timed = p.waitSeen;
+  e.delayMs = p.pendingWait;
+  p.waitSeen = false;
+  p.pendingWait = 0;
+  p.events[p.count++] = e;
+  return true;
+}
+
+bool parseAddKey(Parser& p, int vk, unsigned modifiers, uint8_t character, const char* label, int labelLength) {
+  int text = parsePoolText(p, label, labelLength);
+  if (text < 0) return parseFail(p, "script too long", "");
+  return parseAdd(p, ScriptEvent{EventKind::key, false, 0, vk, modifiers, character, text, 0});
+}
+
+// UTF-8 to Latin-1; false for a character outside Latin-1.
+bool parseLatin1(Parser& p, const char* text, int length, char* out, int* outLength) {
+  int n = 0;
+  for (int i = 0; i < length;) {
+    uint8_t c = static_cast<uint8_t>(text[i]);
+    uint32_t u;
+    int size;
+    if (c < 0x80) {
+      u = c;
+      size = 1;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < length && (text[i + 1] & 0xC0) == 0x80) {
+      u = ((c & 0x1Fu) << 6) | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu);
+      size = 2;
+    } else {
+      return parseFail(p, "not a Latin-1 character in: ", text);
+    }
+    if (u > 0xFF) return parseFail(p, "not a Latin-1 character in: ", text);
+    out[n++] = static_cast<char>(u);
+    i += size;
+  }
+  out[n] = 0;
+  *outLength = n;
+  return true;
+}
+
+bool parseNumber(const char* text, int length, uint64_t* value) {
+  if (length == 0 || length > 12) return false;
+  uint64_t v = 0;
+  for (int i = 0; i < length; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    v = v * 10 + static_cast<uint64_t>(text[i] - '0');
+  }
+  *value = v;
+  return true;
+}
+
+bool parseKey(Parser& p, const char* text, int length) {
+  unsigned modifiers = 0;
+  const char* name = text;
+  int nameLength = length;
+  for (;;) {
+    const char* plus = static_cast<const char*>(std::memchr(name, '+', static_cast<size_t>(nameLength)));
+    if (plus == nullptr || plus == name + nameLength - 1) break;
+    int prefix = static_cast<int>(plus - name);
+    if (sameWord(name, prefix, "Ctrl")) {
+      modifiers |= hostCtrl;
+    } else if (sameWord(name, prefix, "Shift")) {
+      modifiers |= hostShift;
+    } else if (sameWord(name, prefix, "Alt")) {
+      modifiers |= hostAlt;
+    } else {
+      return parseFail(p, "unknown modifier in key: ", text);
+    }
+    nameLength -= prefix + 1;
+    name = plus + 1;
+  }
+  int vk = 0;
+  if (nameLength == 1 && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z')) {
+    vk = name[0] & ~0x20;
+  } else if (nameLength == 1 && name[0] >= '0' && name[0] <= '9') {
+    vk = name[0];
+  } else {
+    for (const KeyName& k : keyNames) {
+      if (sameWord(name, nameLength, k.name)) vk = k.virtualKey;
+    }
+  }
+  if (vk == 0) return parseFail(p, "unknown key: ", text);
+  if (vk == VK_PAUSE && (modifiers & hostCtrl) != 0) vk = VK_CANCEL;  // Ctrl+Break
+  uint8_t c = vk == VK_PAUSE || vk == VK_CANCEL ? 0 : keyCharacter(vk, modifiers);
+  return parseAddKey(p, vk, modifiers, c, text, length);
+}
+
+bool parseLine(Parser& p, const char* begin, int length) {
+  int i = 0;
+  while (i < length && (begin[i] == ' ' || begin[i] == '\t')) ++i;
+  if (i == length || begin[i] == '#') return true;
+  const char* word = begin + i;
+  int w = 0;
+  while (i + w < length && begin[i + w] != ' ' && begin[i + w] != '\t') ++w;
+  // The argument: everything after the one blank that follows the word, as written.
+  const char* arg = word + w + (i + w < length ? 1 : 0);
+  int argLength = static_cast<int>(begin + length - arg);
+  // For the words that take no text, blanks around the argument do not matter.
+  const char* trimmedArg = arg;
+  int trimmedLength = argLength;
+  while (trimmedLength > 0 && (*trimmedArg == ' ' || *trimmedArg == '\t')) {
+    ++trimmedArg;
+    --trimmedLength;
+  }
+  while (trimmedLength > 0 && (trimmedArg[trimmedLength - 1] == ' ' || trimmedArg[trimmedLength - 1] == '\t')) {
+    --trimmedLength;
+  }
+  char text[traceLineBytes];
+  if (argLength >= static_cast<int>(sizeof text)) return parseFail(p, "line too long", "");
+
+  if (sameWord(word, w, "type")) {
+    int n;
+    if (!parseLatin1(p, arg, argLength, text, &n)) return false;
+    for (int k = 0; k < n; ++k) {
+      uint8_t c = static_cast<uint8_t>(text[k]);
+      int vk;
+      unsigned modifiers;
+      keyForCharacter(c, &vk, &modifiers);
+      if (k > 0 && p.paceMs > 0) {
+        p.waitSeen = true;
+        p.pendingWait = p.paceMs;
+      }
+      char label[8];
+      int labelLength = latin1ToUtf8(&c, 1, label + 1, 6);
+      label[0] = '\'';
+      label[labelLength + 1] = '\'';
+      if (!parseAddKey(p, vk, modifiers, c, label, labelLength + 2)) return false;
+    }
+    return true;
+  }
+  if (sameWord(word, w, "key")) {
+    if (trimmedLength == 0) return parseFail(p, "key needs a name", "");
+    std::memcpy(text, trimmedArg, static_cast<size_t>(trimmedLength));
+    text[trimmedLength] = 0;
+    return parseKey(p, text, trimmedLength);
+  }
+  if (sameWord(word, w, "wait") || sameWord(word, w, "pace")) {
+    uint64_t ms;
+    if (!parseNumber(trimmedArg, trimmedLength, &ms)) return parseFail(p, "not a number of milliseconds: ", arg);
+    if (sameWord(word, w, "pace")) {
+      p.paceMs = ms;
+    } else {
+      p.pendingWait += ms;
+      p.waitSeen = true;
+    }
+    return true;
+  }
+  if (sameWord(word, w, "close")) {
+    return parseAdd(p, ScriptEvent{EventKind::close, false, 0, 0, 0, 0, -1, 0});
+  }
+  if (sameWord(word, w, "clipboard")) {
+    int n;
+    if (!parseLatin1(p, arg, argLength, text, &n)) return false;
+    int at = parsePoolText(p, text, n);
+    if (at < 0) return parseFail(p, "script too long", "");
+    return parseAdd(p, ScriptEvent{EventKind::clipboard, false, 0, 0, 0, 0, at, 0});
+  }
+  if (sameWord(word, w, "time")) {
+    int h = 0, m = 0, s = 0;
+    char tail = 0;
+    std::memcpy(text, trimmedArg, static_cast<size_t>(trimmedLength));
+    text[trimmedLength] = 0;
+    int got = std::sscanf(text, "%d:%d:%d%c", &h, &m, &s, &tail);
+    if (got < 2 || got > 3 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) {
+      return parseFail(p, "not a time of day HH:MM[:SS]: ", text);
+    }
+    return parseAdd(p, ScriptEvent{EventKind::time, false, 0, 0, 0, 0, -1, h * 3600 + m * 60 + s});
+  }
+  std::memcpy(text, word, static_cast<size_t>(w));
+  text[w] = 0;
+  return parseFail(p, "unknown word: ", text);
+}
 
 }  // namespace
 
-static ScriptEvent parsedEvents[maxEvents];
-static char parsedPool[textPoolBytes];
-
 bool simLoadScript(const char* text, char* error, int errorSize) {
   if (error != nullptr && errorSize > 0) error[0] = 0;
-  Parser p{parsedEvents, 0, parsedPool, 0, 0, false, 0, error, errorSize, 0};
+  Parser p{sim.parsedEvents, 0, sim.parsedPool, 0, 0, false, 0, error, errorSize, 0};
   const char* s = text != nullptr ? text : "";
   while (*s != 0) {
     ++p.line;
@@ -472,14 +471,14 @@ bool simLoadScript(const char* text, char* error, int errorSize) {
     while (*end != 0 && *end != '\n') ++end;
     int length = static_cast<int>(end - s);
     if (length > 0 && s[length - 1] == '\r') --length;
-    if (!p.parseLine(s, length)) return false;
+    if (!parseLine(p, s, length)) return false;
     s = *end == '\n' ? end + 1 : end;
   }
   if (p.waitSeen) {  // a last wait keeps the program alive until its time
-    if (!p.add(ScriptEvent{EventKind::nothing, false, 0, 0, 0, 0, -1, 0})) return false;
+    if (!parseAdd(p, ScriptEvent{EventKind::nothing, false, 0, 0, 0, 0, -1, 0})) return false;
   }
-  std::memcpy(sim.events, parsedEvents, sizeof(ScriptEvent) * static_cast<size_t>(p.count));
-  std::memcpy(sim.pool, parsedPool, static_cast<size_t>(p.poolUsed));
+  std::memcpy(sim.events, sim.parsedEvents, sizeof(ScriptEvent) * static_cast<size_t>(p.count));
+  std::memcpy(sim.pool, sim.parsedPool, static_cast<size_t>(p.poolUsed));
   sim.eventCount = p.count;
   sim.poolUsed = p.poolUsed;
   sim.nextEvent = 0;

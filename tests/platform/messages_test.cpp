@@ -226,6 +226,39 @@ TEST_F(Messages, FocusFollowsTheHost) {
   EXPECT_EQ(GetActiveWindow(), hwnd);
 }
 
+TEST_F(Messages, KeysTypedBeforeTheWindowExistsReachItOnceItIsShown) {
+  DestroyWindow(hwnd);
+  platformPostKey('Z', true, 0, 'z');
+  MSG m;
+  EXPECT_TRUE(PeekMessage(&m, 0, 0, 0, PM_NOREMOVE));  // waiting, for no window yet
+  hwnd = CreateWindow("TestWin", "t", 0, 0, 0, 648, 428, 0, 0, 0, nullptr);
+  ShowWindow(hwnd, SW_SHOW);
+  seen.clear();
+  pump();
+  EXPECT_EQ(messages(), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+}
+
+LRESULT lazyPainter(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    ++paints;
+    return 0;  // handled without BeginPaint
+  }
+  return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(Messages, AWindowThatDoesNotPaintIsNotAskedForever) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = lazyPainter;
+  wc.lpszClassName = "Lazy";
+  RegisterClass(&wc);
+  HWND lazy = CreateWindow("Lazy", "", 0, 0, 0, 100, 100, 0, 0, 0, nullptr);
+  ShowWindow(lazy, SW_SHOW);
+  paints = 0;
+  for (int i = 0; i < 10; ++i) pump();
+  EXPECT_EQ(paints, 1);
+  DestroyWindow(lazy);
+}
+
 TEST_F(Messages, AnEmptyPeekYieldsTheClock) {
   MSG m;
   uint64_t start = simNowMs();

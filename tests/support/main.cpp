@@ -14,13 +14,26 @@
 
 static int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return std::remove(path); }
 
+// The data folder goes away however the process ends (a test may end it through the program's own
+// exit), but only in the process that made it: death tests' children share it.
+static struct {
+  char prefix[64] = "/tmp/verbia-test-XXXXXX";
+  pid_t owner = 0;
+} testProcess;
+
+static void removeDataFolder() {
+  if (testProcess.owner == getpid()) nftw(testProcess.prefix, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  char prefix[] = "/tmp/verbia-test-XXXXXX";
+  char* prefix = testProcess.prefix;
   if (mkdtemp(prefix) == nullptr) {
     std::perror("verbia tests: cannot make a temporary data folder");
     return 2;
   }
+  testProcess.owner = getpid();
+  std::atexit(removeDataFolder);
   setenv("VERBIA_PREFIX", prefix, 1);
   mkdir((std::string(prefix) + "/drive_c").c_str(), 0777);
   // The sim host's own settings come from the tests, not from the caller's environment.
@@ -33,8 +46,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "verbia tests: the sim host did not start\n");
     return 2;
   }
-  pid_t self = getpid();
-  int result = RUN_ALL_TESTS();
-  if (getpid() == self) nftw(prefix, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-  return result;
+  return RUN_ALL_TESTS();
 }
