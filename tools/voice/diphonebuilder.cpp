@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -19,9 +18,11 @@
 
 namespace {
 
-// Flat pitch near 100 Hz: periods of about 110 samples at 11025 Hz, inside the 80 to 130 that the
-// period-dropping speed-up looks for.
-constexpr int32_t unitPitch = 60;
+// Flat pitch near 100 Hz: periods of about 101 samples at 11025 Hz, inside the 80 to 130 that the
+// period-dropping speed-up looks for. The tails repeat a period stretched to exactly 100 samples, so
+// every cut of the speed table (1000, 400, 200) ends a piece at a period boundary.
+constexpr int32_t unitPitch = 68;
+constexpr size_t tailCycleSamples = 100;
 constexpr int32_t unitPitchRange = 0;
 // Same level as the recordings; vowels dominate the active part of every carrier.
 constexpr double unitRms = 0.14;
@@ -144,19 +145,17 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
   // vowel's strong part ends.
   if (spelling.firstVowel[0] == '\0' && name != "$NN") start = vowelEnd(x, at[0], closure);
   size_t end = closure;
-  bool glideEnd = name.back() == 'W' || name.back() == 'Y' ||
-                  (name.size() > 4 && (name.compare(name.size() - 5, 1, "W") == 0 || name.compare(name.size() - 5, 1, "Y") == 0));
-  if (spelling.endsWithVowel && !glideEnd)
-    end = vowelEnd(x, lastOfUnit, closure);
-  else if (spelling.endsWithVowel)
+  // A glide moves to its end, so it is kept up to shortly before the closure; a vowel ends with its
+  // strong part; a consonant at the closure.
+  if (spelling.endsWithGlide)
     end = closure > vowelTransitionSamples / 2 ? closure - vowelTransitionSamples / 2 : closure;
+  else if (spelling.endsWithVowel)
+    end = vowelEnd(x, lastOfUnit, closure);
   bool voicedStart = pitchPeriodAt(x, start + 80) != 0;
   if (voicedStart) {
     size_t period = pitchPeriodAt(x, start + 80);
     start = periodStartBefore(x, std::min(x.size(), start + period));
   }
-  if (std::getenv("VERBIA_VOICE_DEBUG") != nullptr)
-    std::fprintf(stderr, "%s: start %zu end %zu closure %zu last %zu release %zu\n", name.c_str(), start, end, closure, lastOfUnit, tRelease);
   end = periodStartBefore(x, end);
   if (end <= start + 20) {
     std::fprintf(stderr, "verbia-voice: %s: nothing left between the cuts of %s\n", name.c_str(), input.c_str());
@@ -166,7 +165,7 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
   if (!voicedStart)
     for (size_t i = 0; i < fadeInSamples && i < piece.size(); ++i) piece[i] *= static_cast<float>(i) / fadeInSamples;
   // Names of at most 2 characters are never cut, so they get no tail.
-  if (name.size() > 2) extendSteadily(piece, voice.tailSamples);
+  if (name.size() > 2) extendSteadily(piece, voice.tailSamples, tailCycleSamples);
   toUnsigned8(piece, out);
   return true;
 }
@@ -185,10 +184,18 @@ int buildDiphoneDatabase(const DatabaseVoice& voice, const char* namesFile, cons
   std::vector<std::string> names = standardUnitNames();
   std::set<std::string> seen(names.begin(), names.end());
   size_t tooLong = 0;
-  for (const std::string& n : listed) {
-    if (n[0] != '$') continue;  // recorded units ("_98") are the letters' files
-    if (n.size() > diphoneNameBytes) {
-      ++tooLong;  // never looked up as such: the synthesiser rebuilds it from shorter names
+  // A name too long for the index, or with no sound of ours, is never found: the synthesiser rebuilds it
+  // from shorter names, so those are recorded instead.
+  std::vector<std::string> pending(listed.rbegin(), listed.rend());
+  while (!pending.empty()) {
+    std::string n = pending.back();
+    pending.pop_back();
+    if (n.empty() || n[0] != '$') continue;  // recorded units ("_98") are the letters' files
+    UnitSpelling spelling;
+    if (n.size() > diphoneNameBytes || !spellUnit(n, spelling)) {
+      ++tooLong;
+      std::vector<std::string> parts = rebuiltNames(n);
+      pending.insert(pending.end(), parts.rbegin(), parts.rend());
       continue;
     }
     if (seen.insert(n).second) names.push_back(n);
@@ -216,7 +223,7 @@ int buildDiphoneDatabase(const DatabaseVoice& voice, const char* namesFile, cons
     std::fprintf(stderr, "verbia-voice: cannot write %s (%d)\n", base.c_str(), result);
     return 1;
   }
-  std::printf("verbia-voice: %s: %zu units (%zu names too long to be looked up, %zu failed)\n", voice.name,
+  std::printf("verbia-voice: %s: %zu units (%zu names rebuilt from shorter ones, %zu failed)\n", voice.name,
               pieces.size(), tooLong, failed);
   // Every standard unit must be there: they are what the synthesiser's rebuilding falls back on.
   return failed == 0 ? 0 : 1;

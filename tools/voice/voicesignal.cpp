@@ -277,7 +277,7 @@ size_t periodStartBefore(const std::vector<float>& x, size_t position) {
   return rise < position ? rise : position;
 }
 
-void extendSteadily(std::vector<float>& x, size_t count) {
+void extendSteadily(std::vector<float>& x, size_t count, size_t cycleSamples) {
   if (count == 0 || x.empty()) return;
   size_t period = pitchPeriodAt(x, x.size() > 200 ? x.size() - 200 : 0);
   if (period != 0 && x.size() >= 3 * period) {
@@ -290,8 +290,19 @@ void extendSteadily(std::vector<float>& x, size_t count) {
     if (previous >= offset && last - previous >= shortestPeriodSamples) {
       size_t cycleEnd = last - offset;
       size_t cycleStart = previous - offset;
-      std::vector<float> cycle(x.begin() + static_cast<std::ptrdiff_t>(cycleStart),
-                               x.begin() + static_cast<std::ptrdiff_t>(cycleEnd));
+      std::vector<float> own(x.begin() + static_cast<std::ptrdiff_t>(cycleStart),
+                             x.begin() + static_cast<std::ptrdiff_t>(cycleEnd));
+      std::vector<float> cycle = own;
+      if (cycleSamples != 0) {
+        // Linear interpolation around the cycle: a change of a few percent in pitch, not heard.
+        cycle.assign(cycleSamples, 0.0f);
+        for (size_t j = 0; j < cycleSamples; ++j) {
+          double at = static_cast<double>(j) * own.size() / cycleSamples;
+          size_t i = static_cast<size_t>(at);
+          double frac = at - static_cast<double>(i);
+          cycle[j] = static_cast<float>(own[i] * (1.0 - frac) + own[(i + 1) % own.size()] * frac);
+        }
+      }
       x.resize(cycleEnd);
       for (size_t added = 0; added < count; added += cycle.size()) x.insert(x.end(), cycle.begin(), cycle.end());
       return;

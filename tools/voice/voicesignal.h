@@ -62,7 +62,8 @@ size_t pitchPeriodAt(const std::vector<float>& samples, size_t position);
 // The start of the last whole period that begins at or before position; position itself where the sound
 // there is not periodic.
 size_t periodStartBefore(const std::vector<float>& samples, size_t position);
-// Lengthens the end by at least count samples of the same steady sound: whole copies of the last pitch
-// period where it is periodic (the result then ends at a period boundary), crossfaded copies of its
-// last 20 ms where it is noise.
-void extendSteadily(std::vector<float>& samples, size_t count);
+// Lengthens the end by count samples of the same steady sound. Where it is periodic, the last pitch
+// period is repeated, stretched to exactly cycleSamples (0 keeps its own length), and count is rounded up
+// to whole cycles: the result ends at a period boundary, and so does what is left when any multiple of
+// the cycle is cut from the end. Where it is noise, crossfaded copies of its last 20 ms are added.
+void extendSteadily(std::vector<float>& samples, size_t count, size_t cycleSamples);

@@ -121,6 +121,7 @@ bool spellUnit(const std::string& name, UnitSpelling& spelling) {
   }
   const Token& last = tokens.back();
   spelling.endsWithVowel = last.kind != consonantToken;
+  spelling.endsWithGlide = last.kind == glideToken;
   return true;
 }
 
@@ -140,4 +141,20 @@ std::vector<std::string> standardUnitNames() {
     }
   }
   return names;
+}
+
+std::vector<std::string> rebuiltNames(const std::string& name) {
+  const size_t n = name.size();
+  if (n <= 2) return {};
+  const char last = name[n - 1];
+  // The glides come in small letters from the group, which the rules count with the vowels.
+  if (std::strchr("AEIOUWY", last) != nullptr) return {name.substr(0, n - 1), std::string("$") + last};
+  if (n >= 7 && name.compare(n - 4, 4, "CIRC") == 0) return {name.substr(0, n - 5), "$" + name.substr(n - 5)};
+  if (n >= 4 && name.compare(n - 3, 3, "TIL") == 0) {
+    std::string base = name.substr(0, n - 3);
+    char vowel = base.back();
+    if (vowel == 'I' || vowel == 'U') return {base, "$NN"};
+    return {base + "CIRC", "$NN"};
+  }
+  return {};
 }

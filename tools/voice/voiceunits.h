@@ -17,12 +17,17 @@ struct UnitSpelling {
   std::string phonemes;  // espeak-ng phoneme input of the unit alone, stress on its first vowel
   bool startsWithVowel;  // the unit's first sound is a vowel or a glide used as one
   bool endsWithVowel;    // the unit's last sound is a vowel or a glide
+  bool endsWithGlide;    // the unit's last sound is a glide (its vowel moves up to the end)
   char firstVowel[3];    // espeak phoneme of the first vowel, for a carrier that leads into it
 };
 
 // Spells a database name ("$KA", "$ZACIRC", "$AWTIL", "$TCHI", "$NN") for espeak-ng; false when it holds
 // a symbol our alphabet does not have, or is not of the form "$" plus symbols.
 bool spellUnit(const std::string& name, UnitSpelling& spelling);
+// The names the synthesiser plays instead of a missing name, by its rebuilding rules: a final vowel
+// split off, a final marked vowel split off, a nasal vowel as its closed vowel and the nasal murmur.
+// Empty when the name has no rebuilding (it is then silent, or noise when it is this short).
+std::vector<std::string> rebuiltNames(const std::string& name);
 // The fallback leaves and the common syllables every database holds whatever the rules write: each
 // vowel with and without its marks, each consonant alone, the nasal murmur, and onset + vowel pairs.
 std::vector<std::string> standardUnitNames();

@@ -1,0 +1,144 @@
+// Database names to what the voice builder asks espeak-ng for, the synthesiser's rebuilding of missing
+// names, the database files, and the steady tails of the pieces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tools/voice/diphonefile.h"
+#include "tools/voice/voicesignal.h"
+#include "tools/voice/voiceunits.h"
+
+namespace {
+
+TEST(SpellUnit, GivesEspeakPhonemesWithTheStressOnTheVowel) {
+  struct Case {
+    const char* name;
+    const char* phonemes;
+    bool startsWithVowel, endsWithVowel;
+  };
+  const Case cases[] = {
+      {"$KA", "k'a", false, true},         {"$ZACIRC", "z'&", false, true},    {"$ECIRC", "'e", true, true},
+      {"$E", "'E", true, true},            {"$OCIRC", "'o", true, true},       {"$AWTIL", "'&U~", true, true},
+      {"$OYTIL", "'o~j", true, true},      {"$EYCIRC", "'eI", true, true},     {"$AW", "'aU", true, true},
+      {"$TCHI", "tS'i", false, true},      {"$DJITIL", "dZ'i~", false, true},  {"$RRA", "x'a", false, true},
+      {"$NHU", "n^'u", false, true},       {"$LYA", "l^'a", false, true},      {"$XA", "S'a", false, true},
+      {"$JE", "Z'E", false, true},         {"$RA", "*'a", false, true},        {"$KWA", "kw'a", false, true},
+      {"$AL", "'al", true, false},         {"$S", "s", false, false},          {"$NN", "N", false, false},
+      {"$KS", "ks", false, false},         {"$YCIRC", "'i", true, true},       {"$W", "'U", true, true},
+  };
+  for (const Case& c : cases) {
+    UnitSpelling s;
+    ASSERT_TRUE(spellUnit(c.name, s)) << c.name;
+    EXPECT_EQ(s.phonemes, c.phonemes) << c.name;
+    EXPECT_EQ(s.startsWithVowel, c.startsWithVowel) << c.name;
+    EXPECT_EQ(s.endsWithVowel, c.endsWithVowel) << c.name;
+  }
+  for (const char* glide : {"$AW", "$AWTIL", "$EYCIRC", "$KAW"}) {
+    UnitSpelling s;
+    EXPECT_TRUE(spellUnit(glide, s) && s.endsWithGlide) << glide;
+  }
+  for (const char* bad : {"KA", "$", "$H", "$KCIRC", "$k", "_98"}) {
+    UnitSpelling s;
+    EXPECT_FALSE(spellUnit(bad, s)) << bad;
+  }
+}
+
+TEST(RebuiltNames, FollowTheSynthesisersRebuildingRules) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"$KAZA", {"$KAZ", "$A"}},          {"$KAZACIRC", {"$KAZ", "$ACIRC"}}, {"$KACIRC", {"$K", "$ACIRC"}},
+      {"$KATIL", {"$KACIRC", "$NN"}},     {"$KITIL", {"$KI", "$NN"}},        {"$AWTIL", {"$AWCIRC", "$NN"}},
+      {"$KAW", {"$KA", "$W"}},            {"$KAZ", {}},                      {"$S", {}},
+      {"$ACIRC", {}},  // shorter than 7: no rule applies, it stays silent
+  };
+  for (const Case& c : cases) EXPECT_EQ(rebuiltNames(c.name), c.parts) << c.name;
+}
+
+TEST(StandardUnits, AreSpellableAndFitTheIndex) {
+  std::vector<std::string> names = standardUnitNames();
+  EXPECT_LE(names.size(), largestDiphoneCount);
+  for (const std::string& n : names) {
+    UnitSpelling s;
+    EXPECT_TRUE(spellUnit(n, s)) << n;
+    EXPECT_LE(n.size(), diphoneNameBytes) << n;
+  }
+}
+
+std::string tempBase() {
+  std::random_device seed;
+  auto dir = std::filesystem::temp_directory_path() / ("verbia-voice-db-" + std::to_string(seed()));
+  std::filesystem::create_directories(dir);
+  return (dir / "T").string();
+}
+
+TEST(DiphoneFile, WritesSortedRecordsThatReadBack) {
+  std::string base = tempBase();
+  std::vector<DiphonePiece> pieces = {{"$KA", {1, 2, 3}}, {"$A", {9}}, {"$KAZ", {4, 5}}, {"$B", {}}};
+  ASSERT_EQ(writeDiphoneDatabase(base, pieces), diphoneOk);
+  EXPECT_EQ(std::filesystem::file_size(base + ".IND"), 4 * diphoneRecordBytes);
+  std::vector<DiphoneEntry> entries;
+  size_t dataBytes = 0;
+  ASSERT_EQ(readDiphoneIndex(base, entries, dataBytes), diphoneOk);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(dataBytes, 6u);
+  const char* order[] = {"$A", "$B", "$KA", "$KAZ"};  // a name that begins a longer one comes first
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i].name, order[i]);
+  std::vector<uint8_t> samples;
+  ASSERT_TRUE(readDiphoneSamples(base, entries[3], samples));
+  EXPECT_EQ(samples, (std::vector<uint8_t>{4, 5}));
+}
+
+TEST(DiphoneFile, RefusesWhatTheSynthesiserCouldNotUse) {
+  std::string base = tempBase();
+  struct Case {
+    const char* what;
+    std::vector<DiphonePiece> pieces;
+    DiphoneFileResult expected;
+  };
+  std::vector<Case> cases = {
+      {"small letters", {{"$ka", {1}}}, diphoneBadPiece},
+      {"nine characters", {{"$KAZACIRC", {1}}}, diphoneBadPiece},
+      {"32768 samples", {{"$A", std::vector<uint8_t>(32768, 128)}}, diphoneBadPiece},
+      {"twice the same", {{"$A", {1}}, {"$A", {2}}}, diphoneDuplicate},
+  };
+  std::vector<DiphonePiece> many;
+  for (size_t i = 0; i <= largestDiphoneCount; ++i) many.push_back({"$" + std::to_string(i), {}});
+  cases.push_back({"4370 records", many, diphoneTooMany});
+  for (Case& c : cases) EXPECT_EQ(writeDiphoneDatabase(base, c.pieces), c.expected) << c.what;
+}
+
+TEST(ExtendSteadily, AddsWholeCyclesOfTheLastPeriodOrNoise) {
+  // A voice-like wave with a period of 101 samples.
+  std::vector<float> voiced;
+  for (int i = 0; i < 1500; ++i) {
+    double t = 2 * 3.14159265358979 * i / 101.0;
+    voiced.push_back(static_cast<float>(0.3 * std::sin(t) + 0.15 * std::sin(2 * t + 0.7) + 0.05 * std::sin(5 * t)));
+  }
+  std::vector<float> x = voiced;
+  extendSteadily(x, 400, 100);
+  // The end is cut back to a period start, then at least 400 samples of 100-sample cycles follow.
+  ASSERT_GE(x.size(), voiced.size() - 101 + 400);
+  for (size_t k = 1; k <= 300; ++k) EXPECT_EQ(x[x.size() - k], x[x.size() - k - 100]) << k;
+  EXPECT_GE(x[x.size() - 100], 0.0f);  // a cycle starts where the wave rises through zero
+  EXPECT_LT(x[x.size() - 100 - 1], 0.05f);
+
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> uniform(-0.1f, 0.1f);
+  std::vector<float> noise(1500);
+  for (float& v : noise) v = uniform(random);
+  std::vector<float> y = noise;
+  extendSteadily(y, 400, 100);
+  EXPECT_GE(y.size(), noise.size() + 400);
+  double energy = 0;
+  for (size_t i = noise.size(); i < y.size(); ++i) energy += y[i] * y[i];
+  EXPECT_GT(std::sqrt(energy / static_cast<double>(y.size() - noise.size())), 0.03);  // sound, not silence
+}
+
+}  // namespace
