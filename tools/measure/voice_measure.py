@@ -58,7 +58,8 @@ def espeak_to_wav(text, path, rate_wpm=None):
     if rate_wpm:
         args += ["-s", str(rate_wpm)]
     subprocess.run(args + [text], check=True)
-    subprocess.run(["sox", raw, "-r", str(RATE), "-b", "16", path], check=True)
+    # 8-bit unsigned like ours, so that quantisation noise is the same on both sides
+    subprocess.run(["sox", raw, "-r", str(RATE), "-b", "8", "-e", "unsigned-integer", path], check=True)
     os.remove(raw)
 
 
@@ -128,15 +129,28 @@ def mel_filterbank(bands, fft_size, rate, low=80.0, high=5000.0):
     return bank
 
 
-def cepstra(frames, rate=RATE, fft_size=512, bands=24, keep=12):
-    """Mel-frequency cepstral coefficients 1..keep of each row of frames."""
+def cepstra(frames, rate=RATE, fft_size=512, bands=24, keep=12, floor=None):
+    """Mel-frequency cepstral coefficients 1..keep of each row of frames. Band energies are floored
+    60 dB below the loudest band (or at floor), so that near-silence and 8-bit quantisation noise do
+    not dominate the distances."""
     window = np.hanning(frames.shape[1])
     spectrum = np.abs(np.fft.rfft(frames * window, fft_size)) ** 2
+    energies = spectrum @ mel_filterbank(bands, fft_size, rate).T
+    if floor is None:
+        floor = energies.max() * 1e-6
     # log amplitude and an orthonormal DCT, the scale the usual mel-cepstral distance assumes
-    energies = 0.5 * np.log(np.maximum(spectrum @ mel_filterbank(bands, fft_size, rate).T, 1e-10))
+    energies = 0.5 * np.log(np.maximum(energies, max(floor, 1e-12)))
     n = np.arange(bands)
     dct = math.sqrt(2.0 / bands) * np.cos(np.pi / bands * (n[None, :] + 0.5) * np.arange(1, keep + 1)[:, None])
     return energies @ dct.T
+
+
+def band_floor(x, rate=RATE, fft_size=512, bands=24):
+    """60 dB below the loudest band energy of the whole signal, in 256-sample frames."""
+    frames = framed(x, 256, 128)
+    window = np.hanning(256)
+    spectrum = np.abs(np.fft.rfft(frames * window, fft_size)) ** 2
+    return (spectrum @ mel_filterbank(bands, fft_size, rate).T).max() * 1e-6
 
 
 def framed(x, length, hop):
@@ -191,7 +205,8 @@ def wav_cepstra(path):
     x, rate = read_wav(path)
     if rate != RATE:
         raise SystemExit("%s: %d samples per second, expected %d" % (path, rate, RATE))
-    return cepstra(framed(trim_silence(x), 276, 110))  # 25 ms frames every 10 ms
+    x = trim_silence(x)
+    return cepstra(framed(x, 276, 110), floor=band_floor(x))  # 25 ms frames every 10 ms
 
 
 # ---- the measurements -------------------------------------------------------------------------------
@@ -216,32 +231,53 @@ def coverage(build, out):
 
 
 def joins(build, out, sentences):
+    frame = 256  # 23 ms
     with tempfile.TemporaryDirectory() as folder:
         join_distances, inside_distances = [], []
-        for n, sentence in enumerate(sentences):
+        quiet_joins = 0
+        for sentence in sentences:
             wav, pieces = os.path.join(folder, "s.wav"), os.path.join(folder, "s.txt")
             speak_to_wav(build, sentence, wav, speed=2, pieces=pieces)
             x, _ = read_wav(wav)
+            floor = band_floor(x)
+            loudest = max(np.sqrt(np.mean(framed(x, frame, frame // 2) ** 2, axis=1)).max(), 1e-9)
             spans = [tuple(map(int, l.split())) for l in open(pieces) if l.strip()]
             spans = [(s, l) for s, l in spans if l > 0]
-            frame = 256
+
+            def distance(t):
+                """None when either side is 35 dB below the loudest frame: a closure or a pause,
+                where no spectral jump is heard."""
+                left, right = x[t - frame:t], x[t:t + frame]
+                if min(np.sqrt(np.mean(left ** 2)), np.sqrt(np.mean(right ** 2))) < loudest * 10 ** (-35 / 20):
+                    return None
+                a, b = cepstra(np.stack([left, right]), floor=floor)
+                return MCD_SCALE * np.linalg.norm(a - b)
+
             for k, (start, length) in enumerate(spans):
                 end = start + length
-                # inside the piece: the frame ending at t against the frame starting at t
                 for t in range(start + frame, end - frame + 1, frame // 2):
-                    a, b = cepstra(np.stack([x[t - frame:t], x[t:t + frame]]))
-                    inside_distances.append(MCD_SCALE * np.linalg.norm(a - b))
+                    d = distance(t)
+                    if d is not None:
+                        inside_distances.append(d)
                 if k + 1 < len(spans) and spans[k + 1][0] == end and end - frame >= 0 and end + frame <= len(x):
-                    a, b = cepstra(np.stack([x[end - frame:end], x[end:end + frame]]))
-                    join_distances.append(MCD_SCALE * np.linalg.norm(a - b))
+                    d = distance(end)
+                    if d is None:
+                        quiet_joins += 1
+                    else:
+                        join_distances.append(d)
         inside = float(np.median(inside_distances))
         joined = np.array(join_distances)
         ratio = float(np.median(joined)) / inside
-        out.append("joins (speed 2, %d sentences): %d joins; median distance across a join %.2f dB, median "
-                   "frame-to-frame inside pieces %.2f dB: ratio %.2f (target <= 2); joins above 2x: %.1f%%, "
-                   "90th percentile ratio %.2f" %
-                   (len(sentences), len(joined), float(np.median(joined)), inside, ratio,
-                    100.0 * float(np.mean(joined > 2 * inside)), float(np.percentile(joined, 90)) / inside))
+        # The pieces hold transitions of their own (the k to a of "$ka"): a join no rougher than those is
+        # no rougher than a change of sound inside a recorded piece.
+        inside95 = float(np.percentile(inside_distances, 95))
+        out.append("joins (speed 2, %d sentences): %d voiced joins (%d more at a closure or pause, not counted); "
+                   "median distance across a join %.2f dB, median frame-to-frame inside pieces %.2f dB: "
+                   "ratio %.2f (target <= 2); joins above 2x: %.1f%%, 90th percentile ratio %.2f; joins rougher "
+                   "than the 95th percentile inside pieces (%.2f dB): %.1f%%" %
+                   (len(sentences), len(joined), quiet_joins, float(np.median(joined)), inside, ratio,
+                    100.0 * float(np.mean(joined > 2 * inside)), float(np.percentile(joined, 90)) / inside,
+                    inside95, 100.0 * float(np.mean(joined > inside95))))
 
 
 def closeness(build, out, sentences):
@@ -297,25 +333,35 @@ def best_of(runs, action):
 def speed(build, out):
     text = page()
     with tempfile.TemporaryDirectory() as folder:
-        ours = best_of(5, lambda: speak_to_wav(build, text, os.path.join(folder, "o.wav"), speed=2))
+        page_file = os.path.join(folder, "page.txt")
+        with open(page_file, "w", encoding="utf-8") as f:
+            f.write(text)
         theirs = best_of(5, lambda: subprocess.run(["espeak-ng", "-v", "pt-br", "-w", os.path.join(folder, "e.wav"),
-                                                    text], check=True))
+                                                    "-f", page_file], check=True))
+        ours = best_of(5, lambda: speak_to_wav(build, text, os.path.join(folder, "o.wav"), speed=2))
         x, rate = read_wav(os.path.join(folder, "o.wav"))
-    out.append("speed: a page of %d characters (%.1f s of speech) in %.4f s of CPU, espeak-ng writing it in %.4f s: "
-               "%.1f times faster (target >= 20)" % (len(text), len(x) / rate, ours, theirs, theirs / ours))
-    prefix = os.environ.get("VERBIA_PREFIX", os.path.join(build, "stage"))
-    difones = os.path.join(prefix, "drive_c", "verbia", "som", "difones")
-    sizes = []
-    for name in ("DIFONES", "DIFONES2", "DIFONES3"):
-        path = os.path.join(difones, name + ".IND")
-        if os.path.exists(path):
-            sizes.append("%s.IND %d bytes" % (name, os.path.getsize(path)))
-    rules = os.path.join(difones, "regras.rgr")
-    exceptions = os.path.join(difones, "portug.exc")
-    rule_lines = open(rules, "rb").read().count(b"\r") if os.path.exists(rules) else 0
-    exception_bytes = os.path.getsize(exceptions) if os.path.exists(exceptions) else 0
-    out.append("memory of the loaded speech data: index (%s) + synthesis block 65535 bytes + %d rules of "
-               "about 48 bytes + exceptions at most %d bytes" % ("; ".join(sizes), rule_lines, exception_bytes))
+        out.append("speed, whole processes: verbia-tool speak --out, a page of %d characters (%.1f s of speech), "
+                   "%.4f s of CPU; espeak-ng -w the same page %.4f s: %.1f times faster (target >= 20)" %
+                   (len(text), len(x) / rate, ours, theirs, theirs / ours))
+        program = os.environ.get("VERBIA_SYNTH_SPEED", os.path.join(build, "tools", "measure", "verbia-synth-speed"))
+        if os.path.exists(program):
+            env = dict(os.environ)
+            env.setdefault("VERBIA_PREFIX", os.path.join(build, "stage"))
+            lean = best_of(5, lambda: subprocess.run([program, page_file, "1"], env=env, check=True,
+                                                     stdout=subprocess.DEVNULL))
+            line = subprocess.run([program, page_file, "20"], env=env, check=True, stdout=subprocess.PIPE).stdout
+            fields = dict(f.split("=", 1) for f in line.decode().split() if "=" in f)
+            per_page = float(fields["cpu_per_page"])
+            out.append("speed, verbia-synth-speed (the synthesiser alone): whole process %.4f s (%.1f times faster "
+                       "than espeak-ng); in the process, after loading, %.4f s a page (%.1f times faster); loading "
+                       "the speech data %.4f s" % (lean, theirs / lean, per_page, theirs / per_page,
+                                                   float(fields["load_cpu"])))
+            total = sum(int(fields[k]) for k in ("index_bytes", "synthesis_block_bytes", "rule_bytes",
+                                                  "exception_bytes"))
+            out.append("memory of the loaded speech data (speed 2): index %s bytes, synthesis block %s bytes, "
+                       "%s rules in %s bytes, %s exceptions in %s bytes: %d bytes in all (the data file stays "
+                       "on disk)" % (fields["index_bytes"], fields["synthesis_block_bytes"], fields["rules"],
+                                     fields["rule_bytes"], fields["exceptions"], fields["exception_bytes"], total))
 
 
 def spectrogram(build, out, docs):

@@ -61,7 +61,7 @@ void put16(uint8_t* at, uint16_t v) {
 void writeWavHeader(FILE* f, uint32_t rate, uint32_t dataBytes) {
   uint8_t h[wavHeaderBytes] = {};
   std::memcpy(h, "RIFF", 4);
-  put32(h + 4, 36 + dataBytes);
+  put32(h + 4, 36 + dataBytes + (dataBytes & 1));  // an odd data chunk is followed by a pad byte
   std::memcpy(h + 8, "WAVEfmt ", 8);
   put32(h + 16, 16);
   put16(h + 20, 1);  // PCM
@@ -169,6 +169,7 @@ int tool_speak(int argc, char** argv) {
   if (outPath != nullptr) {
     // playSamples raises the rate as the whole part of rate x 1.5.
     uint32_t rate = soundSettings().raiseRate ? static_cast<uint32_t>(std::floor(synthRate * 1.5)) : synthRate;
+    if ((speakTool.dataBytes & 1) != 0 && std::fputc(0, speakTool.out) == EOF) speakTool.writeFailed = true;
     writeWavHeader(speakTool.out, rate, speakTool.dataBytes);
     if (std::fclose(speakTool.out) != 0 || speakTool.writeFailed) {
       std::fprintf(stderr, "verbia-tool speak: cannot write %s\n", outPath);

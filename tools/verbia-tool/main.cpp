@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "install/install.h"
+
 #define X(name) int tool_##name(int argc, char** argv);
 VERBIA_TOOL_COMMANDS
 #undef X
@@ -21,7 +23,10 @@ static const ToolCommand toolCommands[] = {
 int main(int argc, char** argv) {
   if (argc >= 2) {
     for (const ToolCommand* c = toolCommands; c->name != nullptr; ++c) {
-      if (std::strcmp(argv[1], c->name) == 0) return c->run(argc - 1, argv + 1);
+      if (std::strcmp(argv[1], c->name) != 0) continue;
+      // The commands read the user's data folder as the program does, so it is prepared the same way.
+      if (!prepareDataFolderForProgram("verbia-tool")) return 1;
+      return c->run(argc - 1, argv + 1);
     }
   }
   std::fprintf(stderr, "usage: verbia-tool COMMAND [ARGS...]\ncommands:");
