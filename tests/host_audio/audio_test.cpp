@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/support.h"
 #include "hosts/audio/audio.h"
 #include "platform/host.h"
 #include "platform/platform.h"
@@ -140,7 +141,8 @@ TEST_F(HostAudio, TheDiskDriverReceivesEveryBlockInOrderAndEachComesBack) {
   };
   for (Format f : {Format{11025, 8, 1}, Format{16537, 8, 1}, Format{44100, 16, 2}}) {
     SCOPED_TRACE(testing::Message() << f.rate << " Hz " << f.bits << " bits " << f.channels << " ch");
-    std::string file = testing::TempDir() + "verbia-audio-" + std::to_string(f.rate) + ".raw";
+    // A file of this test process alone: other test runs may record at the same time.
+    std::string file = testDriveC() + "/verbia-audio-" + std::to_string(f.rate) + ".raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
@@ -155,12 +157,16 @@ TEST_F(HostAudio, TheDiskDriverReceivesEveryBlockInOrderAndEachComesBack) {
 
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> recorded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<uint8_t> sent;
-    for (const Block& b : blocks) sent.insert(sent.end(), b.bytes.begin(), b.bytes.end());
-    // Silence may come before and after (the driver records it while starved), nothing in between.
-    auto at = std::search(recorded.begin(), recorded.end(), sent.begin(), sent.end());
-    EXPECT_NE(at, recorded.end()) << "the " << sent.size() << " bytes written arrive whole and in order in "
-                                  << recorded.size() << " bytes recorded";
+    // The driver records silence while it is starved: before, after, and between two blocks when the
+    // writer (slow under the sanitizers) falls behind. Each block must still arrive whole, in order.
+    auto from = recorded.begin();
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const std::vector<uint8_t>& bytes = blocks[i].bytes;
+      auto at = std::search(from, recorded.end(), bytes.begin(), bytes.end());
+      ASSERT_NE(at, recorded.end()) << "block " << i << " of " << bytes.size()
+                                    << " bytes arrives whole and after the one before it";
+      from = at + static_cast<std::ptrdiff_t>(bytes.size());
+    }
     std::remove(file.c_str());
   }
 }
