@@ -1,0 +1,116 @@
+# A whole spoken session of the real verbia-html in a terminal (tmux), its sound recorded by SDL's disk
+# driver: the prompts, the echo of every typed character, the synthesised question and the answer key
+# must be heard in that order, and the HTML file must be right. Needs the voice's staged databases.
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/tty_common.bash"
+
+staged=$build/stage/drive_c/verbia/som
+for f in difones/DIFONES.IND difones/DIFONES2.IND difones/DIFONES3.IND difones/regras.rgr difones/portug.exc \
+         navora/NVSOMINI.wav letras/_115.wav; do
+  if [ ! -f "$staged/$f" ]; then
+    echo "the voice is not staged ($staged/$f missing): skipped"
+    exit 0
+  fi
+done
+command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 0; }
+
+# The sound output closes the device after each sound and SDL's disk driver truncates its file at every
+# open, so the driver writes into a pipe that one reader drains into the recording for the whole run.
+mkfifo "$work/sound.fifo"
+cat 0<>"$work/sound.fifo" >"$work/sound.raw" &
+reader=$!
+trap 'kill "$reader" 2>/dev/null; cleanup' EXIT
+
+printf 'ol\xe1\r\n' >"$work/texto.txt"
+cat >"$work/run.sh" <<RUN
+cd '$work'
+VERBIA_HOST=tty VERBIA_PREFIX='$work/prefix' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$work/sound.fifo' \
+  SDL_DISKAUDIODELAY=0 '$program' 2>'$work/stderr'
+echo \$? >'$work/rc.tmp'
+mv '$work/rc.tmp' '$work/rc'
+sleep 30
+RUN
+tm -f /dev/null new-session -d -s verbia -x 80 -y 25 "bash '$work/run.sh'"
+
+# Each key waits for the echo of the one before, so that no key cuts a recording short.
+type_slowly() {
+  local text=$1 i
+  for ((i = 0; i < ${#text}; i++)); do
+    tm send-keys -t verbia -l "${text:i:1}"
+    sleep 0.15
+  done
+}
+
+wait_screen "Qual o nome do arquivo a gerar :"
+sleep 0.5
+type_slowly "saida.html"
+tm send-keys -t verbia Enter
+wait_screen "Digite o arquivo contendo o texto :"
+sleep 0.5
+type_slowly "texto.txt"
+tm send-keys -t verbia Enter
+wait_screen "Deseja quebra de linha ?(S/N)"
+sleep 1
+tm send-keys -t verbia -l "s"
+wait_exit
+
+[ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc"): $(cat "$work/stderr")"
+printf '\r\nol&aacute;<br>\r\n' >"$work/expected.html"
+cmp -s "$work/expected.html" "$work/saida.html" || fail "output differs: $(od -c "$work/saida.html" | head)"
+sleep 0.3  # the reader takes the last bytes
+
+# The device was opened in each recording's own format (8-bit mono, 11025 per second), so every
+# recording's sample data appears as bytes of the raw sound, in the order it was heard.
+python3 - "$work/sound.raw" "$staged" <<'PY' || fail "the recorded sound is not what the session should sound like"
+import sys
+
+raw = open(sys.argv[1], "rb").read()
+staged = sys.argv[2]
+
+def samples(path):
+    data = open(path, "rb").read()
+    at = 12
+    while at + 8 <= len(data):
+        tag, size = data[at:at + 4], int.from_bytes(data[at + 4:at + 8], "little")
+        if tag == b"data":
+            return data[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    raise SystemExit("no data chunk in " + path)
+
+def needle(path):
+    # The recording without the silence at its ends (which could match anywhere); a long recording is
+    # looked for by its first 3000 bytes, since the device may have run dry between its blocks.
+    whole = samples(path).strip(b"\x80")
+    return whole[:3000], whole
+
+letters = lambda text: [("letras/_%d.wav" % ord(c), "'%s'" % c) for c in text]
+expected = ([("navora/NVSOMINI.wav", "NVSOMINI"), ("navora/NVMSGINI.wav", "NVMSGINI"),
+             ("navora/NVQLNOME.wav", "NVQLNOME")] + letters("saida.html") +
+            [("navora/NVQLARQ.wav", "NVQLARQ")] + letters("texto.txt") +
+            [("voice", "the synthesised question"), ("letras/_63.wav", "'?'"), ("letras/_40.wav", "'('"),
+             ("letras/_47.wav", "'/'"), ("letras/_41.wav", "')'"), ("letras/_115.wav", "the answer s"),
+             ("navora/NVGERA.wav", "NVGERA")])
+
+at = 0
+for path, label in expected:
+    if path == "voice":
+        voice_from = at
+        continue
+    n, whole = needle(staged + "/" + path)
+    found = raw.find(n, at)
+    if found < 0:
+        print("not heard after byte %d: %s (%s)" % (at, label, path))
+        sys.exit(1)
+    if label == "'?'":
+        # Between the last echo and the question's first mark the synthetic voice speaks "Deseja
+        # quebra de linha": at least 3000 samples (0.27 s) of it well above silence.
+        voiced = sum(1 for b in raw[voice_from:found] if abs(b - 128) > 4)
+        print("synthesised question: %d voiced samples" % voiced)
+        if voiced < 3000:
+            print("the synthesised question is missing")
+            sys.exit(1)
+    at = found + (len(whole) if raw[found:found + len(whole)] == whole else len(n))
+print("heard in order: %d recordings in %d bytes of sound" % (len(expected) - 1, len(raw)))
+PY
+echo "ok"
