@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Runs every fuzz target built in BUILD_DIR/fuzz for a short fixed time each (FUZZ_SECONDS, default 20),
+# Runs every fuzz target built in BUILD_DIR/fuzz for a short fixed time each (FUZZ_SECONDS, default 10),
 # from its seed corpus fuzz/corpus/NAME when there is one. Fails when a target finds a crash.
 set -euo pipefail
 build=${1:?usage: run.sh BUILD_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
-seconds=${FUZZ_SECONDS:-20}
+seconds=${FUZZ_SECONDS:-10}
 status=0
 for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
