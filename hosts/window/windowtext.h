@@ -1,0 +1,21 @@
+// Text at the window host's edges: the program's Windows Latin-1 (code page 1252) against the desktop's
+// UTF-8, for the title, the message boxes, the clipboard and typed text.
+#pragma once
+#include <cstdint>
+
+// The Unicode character of a Windows Latin-1 byte; the five bytes 1252 leaves undefined give '?'.
+uint32_t windowsLatin1ToUnicode(uint8_t byte);
+// The Windows Latin-1 byte of a Unicode character; false when code page 1252 lacks it.
+bool unicodeToWindowsLatin1(uint32_t code, uint8_t* byte);
+
+// Line ends on the way: the program's CR LF (and a lone CR) become the desktop's LF when
+// desktopLineEnds is set; otherwise they are kept as they are.
+// Converts a NUL-terminated Latin-1 text into UTF-8 of at most size - 1 bytes and a NUL, never cutting
+// a character in two. Control characters other than TAB and the line ends become '?'. Returns the
+// bytes written, the NUL left out.
+int latin1ToUtf8Text(const char* latin1, char* utf8, int size, bool desktopLineEnds);
+// Converts NUL-terminated UTF-8 into Latin-1 of at most size - 1 characters and a NUL. A character 1252
+// lacks becomes '?', or the precomposed letter when it is a combining accent that fits the letter
+// before it (a + U+0301 gives á); a byte that is not part of valid UTF-8 is taken as a Latin-1 byte
+// of its own. With programLineEnds, a lone LF becomes CR LF. Returns the characters written.
+int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineEnds);

@@ -1,0 +1,109 @@
+# Shared by the window scripts: a private Xvfb display running verbia-html on the window host, keys
+# typed with xdotool, and pictures of the window taken with ImageMagick's import and read by
+# window_screen.py. Sourced, not run (ctest runs the *.sh files). The last picture of each script is
+# kept as BUILD/tests/window-shots/NAME.png.
+build=$(cd "$1" && pwd)
+source_dir=$(cd "$2" && pwd)
+program=$build/generator/verbia-html
+here=$source_dir/tests/scripts
+name=$(basename "$0" .sh)
+
+for tool in Xvfb xdotool xwininfo import python3; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool not installed"; exit 0; }
+done
+[ -x "$program" ] || { echo "no program at $program"; exit 1; }
+
+# A sanitizer build's leak check looks only at our own code, not at the desktop's libraries.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/window_lsan.supp"
+
+work=$(mktemp -d /tmp/verbia-window-XXXXXX)
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own: Xvfb picks a free number and writes it to the descriptor it is given.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || { echo "skipped: Xvfb did not start: $(tail -3 "$work/xvfb.log")"; exit 0; }
+export DISPLAY=:$(head -1 "$work/display")
+
+# Keeps a picture of the window (or of the whole screen: keep_shot root).
+keep_shot() {
+  mkdir -p "$build/tests/window-shots"
+  local what=${1:-${window:-}}
+  [ -n "$what" ] && timeout 10 import -window "$what" "$build/tests/window-shots/$name.png" 2>/dev/null
+}
+
+fail() {
+  echo "FAIL: $*"
+  keep_shot
+  echo "--- picture: $build/tests/window-shots/$name.png; standard error:"
+  cat "$work/stderr" 2>/dev/null
+  exit 1
+}
+
+# Starts the program with standard input away from any terminal, so that the window host is the
+# one chosen without VERBIA_HOST; its exit code lands in $work/rc. Extra arguments are environment
+# settings for env (NAME=VALUE, -u NAME).
+start_program() {
+  (cd "$work" && env "$@" VERBIA_PREFIX="$work/prefix" SDL_AUDIODRIVER=dummy "$program" \
+     </dev/null >"$work/stdout" 2>"$work/stderr" &
+   echo $! >"$work/pid"
+   wait $!
+   echo $? >"$work/rc.tmp"
+   mv "$work/rc.tmp" "$work/rc") &
+  for _ in $(seq 50); do
+    [ -s "$work/pid" ] && break
+    sleep 0.1
+  done
+  program_pid=$(cat "$work/pid")
+  window=""
+  for _ in $(seq 100); do
+    window=$(xdotool search --name 'verbia-html' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || fail "no window appeared"
+  xdotool windowfocus --sync "$window"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  width=$WIDTH
+  height=$HEIGHT
+}
+
+# import waits for ever on a window that went away: a time limit, and a word when the program ended.
+shot() {
+  [ -f "$work/rc" ] && fail "the program ended early with exit code $(cat "$work/rc")"
+  timeout 10 import -window "$window" -depth 8 "rgb:$work/screen.rgb" 2>/dev/null
+}
+screen() { python3 "$here/window_screen.py" "$work/screen.rgb" "$width" "$height" "$@"; }
+
+# Waits until the cell (row, column, from 0) shows ink: the end of a question. At most 30 seconds.
+wait_ink() {
+  for _ in $(seq 150); do
+    shot && screen ink "$1" "$2" && return 0
+    sleep 0.2
+  done
+  fail "nothing ever appeared in row $1, column $2"
+}
+
+wait_exit() {
+  for _ in $(seq 300); do
+    [ -f "$work/rc" ] && return 0
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+title() { xdotool getwindowname "$window" 2>/dev/null; }
+
+# Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW), through Xlib.
+close_window() { python3 "$here/window_close.py" "$window" || fail "could not send the close request"; }
