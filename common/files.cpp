@@ -1,6 +1,10 @@
 #include "common/files.h"
 
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/programend.h"
 
@@ -39,8 +43,17 @@ int32_t fileSize(HFILE file) {
 
 void bindStandardStreams(const StandardStreams& streams) { fileLayer.streams = streams; }
 
+// A fresh TextFile, without clearing its buffer: nothing is read from it before it is filled.
+static void resetText(TextFile& file, bool writing) {
+  file.handle = HFILE_ERROR;
+  file.standard = false;
+  file.writing = writing;
+  file.atEnd = false;
+  file.bufferStart = file.bufferEnd = 0;
+}
+
 bool openTextForReading(TextFile& file, const ShortText& name) {
-  file = TextFile{};
+  resetText(file, false);
   char path[fileNameLimit + 1];
   fileLayerName(name, path);
   if (path[0] == 0) {
@@ -52,8 +65,7 @@ bool openTextForReading(TextFile& file, const ShortText& name) {
 }
 
 bool createText(TextFile& file, const ShortText& name) {
-  file = TextFile{};
-  file.writing = true;
+  resetText(file, true);
   char path[fileNameLimit + 1];
   fileLayerName(name, path);
   if (path[0] == 0) {
@@ -92,34 +104,42 @@ bool textAtEnd(TextFile& file) {
   return peekByte(file) < 0;
 }
 
+// Index of the first CR or Ctrl-Z in buffer[from, to), or to: where a line's characters stop.
+static int findLineEnd(const uint8_t* buffer, int from, int to) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(13);
+  const __m128i ctrlZ = _mm_set1_epi8(26);
+  for (; from + 16 <= to; from += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer + from));
+    int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, ctrlZ)));
+    if (hits != 0) return from + std::countr_zero(static_cast<unsigned>(hits));
+  }
+#endif
+  while (from < to && buffer[from] != 13 && buffer[from] != 26) ++from;
+  return from;
+}
+
 ShortText readTextLine(TextFile& file) {
   if (file.standard) return fileLayer.streams.readLine();
   ShortText line;
   int length = 0;
   for (;;) {
     if (!fillBuffer(file)) break;
-    const uint8_t* start = file.buffer + file.bufferStart;
-    size_t available = static_cast<size_t>(file.bufferEnd - file.bufferStart);
-    // The line's bytes in this buffer end at the first CR or Ctrl-Z.
-    const void* cr = std::memchr(start, 13, available);
-    size_t span = cr != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(cr) - start) : available;
-    const void* eof = std::memchr(start, 26, span);
-    if (eof != nullptr) span = static_cast<size_t>(static_cast<const uint8_t*>(eof) - start);
-    size_t room = static_cast<size_t>(shortTextCapacity - length);
-    size_t kept = span < room ? span : room;
-    std::memcpy(line.chars + length, start, kept);
-    length += static_cast<int>(kept);
-    file.bufferStart += static_cast<int>(span);
-    if (eof != nullptr) {
+    int end = findLineEnd(file.buffer, file.bufferStart, file.bufferEnd);
+    int span = end - file.bufferStart;
+    int kept = span < shortTextCapacity - length ? span : shortTextCapacity - length;
+    std::memcpy(line.chars + length, file.buffer + file.bufferStart, static_cast<size_t>(kept));
+    length += kept;
+    file.bufferStart = end;
+    if (end == file.bufferEnd) continue;
+    if (file.buffer[end] == 26) {
       file.atEnd = true;
       file.bufferStart = file.bufferEnd = 0;
       break;
     }
-    if (cr != nullptr) {
-      ++file.bufferStart;
-      if (peekByte(file) == 10) ++file.bufferStart;
-      break;
-    }
+    ++file.bufferStart;  // the CR, and an LF right after it
+    if (peekByte(file) == 10) ++file.bufferStart;
+    break;
   }
   line.length = static_cast<uint8_t>(length);
   line.chars[length] = 0;
@@ -156,9 +176,193 @@ void writeLineTo(TextFile& file, const ShortText& text) {
   writeBytes(file, "\r\n", 2);
 }
 
+// copyTextLines' table: every byte's text in a slot of its own, stored whole without a branch; the
+// CR stands for the line end.
+struct ByteTexts {
+  char text[256][byteTextLimit];
+  uint8_t length[256];
+};
+
+static void buildByteTexts(ByteTexts& all, const HighByteTexts& texts, const char* lineEnd) {
+  for (int b = 0; b < 128; ++b) {
+    std::memset(all.text[b], 0, byteTextLimit);
+    all.text[b][0] = static_cast<char>(b);
+    all.length[b] = 1;
+  }
+  std::memcpy(all.text[128], texts.text, sizeof texts.text);
+  for (int b = 128; b < 256; ++b) {
+    all.length[b] = texts.length[b - 128] < byteTextLimit ? texts.length[b - 128] : byteTextLimit;
+  }
+  int n = 0;
+  while (n < byteTextLimit && lineEnd[n] != 0) ++n;
+  std::memcpy(all.text[13], lineEnd, static_cast<size_t>(n));
+  all.length[13] = static_cast<uint8_t>(n);
+}
+
+// The loop copyTextLines stands for, for the standard streams, which are read and written a line at a
+// time anyway.
+static void copyLinesOneByOne(TextFile& input, TextFile& output, const ByteTexts& all) {
+  while (!textAtEnd(input)) {
+    ShortText line = readTextLine(input);
+    char text[shortTextCapacity + byteTextLimit];
+    int length = 0;
+    for (int i = 0; i < line.length && length < shortTextCapacity; ++i) {
+      uint8_t c = static_cast<uint8_t>(line.chars[i]);
+      if (c < 128) {
+        text[length++] = static_cast<char>(c);
+      } else {
+        std::memcpy(text + length, all.text[c], byteTextLimit);
+        length += all.length[c];
+      }
+    }
+    writeBytes(output, text, length < shortTextCapacity ? length : shortTextCapacity);
+    writeBytes(output, all.text[13], all.length[13]);
+  }
+}
+
+// The bytes of a 64-byte block that copyTextLines stops at, one bit each, the first byte lowest.
+constexpr int blockBytes = 64;
+struct BlockMarks {
+  uint64_t high;   // above 127: replaced by their texts
+  uint64_t cr;     // line ends
+  uint64_t ctrlZ;  // the end of the file
+};
+
+#if defined(__SSE2__)
+// The top bit of each of 16 bytes.
+static uint64_t topBits(__m128i bytes) {
+  return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes)));
+}
+#endif
+
+static BlockMarks markBlock(const uint8_t* p) {
+  BlockMarks marks{0, 0, 0};
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(13);
+  const __m128i ctrlZ = _mm_set1_epi8(26);
+  for (int at = 0; at < blockBytes; at += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    marks.high |= topBits(bytes) << at;
+    marks.cr |= topBits(_mm_cmpeq_epi8(bytes, cr)) << at;
+    marks.ctrlZ |= topBits(_mm_cmpeq_epi8(bytes, ctrlZ)) << at;
+  }
+#else
+  for (int i = 0; i < blockBytes; ++i) {
+    uint64_t bit = uint64_t{1} << i;
+    if (p[i] >= 128) marks.high |= bit;
+    if (p[i] == 13) marks.cr |= bit;
+    if (p[i] == 26) marks.ctrlZ |= bit;
+  }
+#endif
+  return marks;
+}
+
+// Output positions during copyTextLines, in output.buffer. lineStart falls below 0 when the start of
+// the current line has gone to the file already.
+struct CopyState {
+  int out;
+  int lineStart;
+};
+
+// A line keeps its first 255 characters: what a block wrote past them is taken back.
+static void cutLine(CopyState& at) {
+  if (at.out - at.lineStart > shortTextCapacity) at.out = at.lineStart + shortTextCapacity;
+}
+
+// Whole buffers go to the file layer; the few bytes written past one move to the front. Everything
+// before at.out is final here: the line was cut after the last block.
+static void flushFullBuffer(TextFile& output, CopyState& at) {
+  if (at.out < textFileBufferBytes) return;
+  UINT put = _lwrite(output.handle, output.buffer, textFileBufferBytes);
+  if (put != static_cast<UINT>(textFileBufferBytes)) fatalRuntimeError(errorDiskWrite, "writeTextTo");
+  at.out -= textFileBufferBytes;
+  std::memmove(output.buffer, output.buffer + textFileBufferBytes, static_cast<size_t>(at.out));
+  at.lineStart -= textFileBufferBytes;
+}
+
+// Copies the bytes of the block at p before limit (at most 64), each marked one (a CR or a byte above
+// 127) replaced by its text, and returns how many bytes it took: limit, or one more for an LF just past
+// the block that belongs to a CR at its end. Runs between marked bytes are stored 64 bytes at a time;
+// the spare room of both buffers takes what is stored past the end of a run.
+static int copyBlock(const uint8_t* p, int limit, uint64_t marked, const ByteTexts& all, char* out,
+                     CopyState& at) {
+  int o = at.out;
+  int lineStart = at.lineStart;
+  int from = 0;  // the block's first byte not yet copied
+  while (marked != 0) {
+    int k = std::countr_zero(marked);
+    std::memcpy(out + o, p + from, blockBytes);
+    o += k - from;
+    uint8_t c = p[k];
+    bool lineEnds = c == 13;
+    int cut = o - lineStart > shortTextCapacity ? lineStart + shortTextCapacity : o;
+    o = lineEnds ? cut : o;
+    std::memcpy(out + o, all.text[c], byteTextLimit);
+    o += all.length[c];
+    lineStart = lineEnds ? o : lineStart;
+    // An LF right after a CR belongs to the line end. Past the last byte read this looks at a stale
+    // byte: taking it only moves the caller past its end, and afterCR decides at the next read.
+    from = k + 1 + (lineEnds && p[k + 1] == 10 ? 1 : 0);
+    marked &= marked - 1;
+  }
+  if (from < limit) {
+    std::memcpy(out + o, p + from, blockBytes);
+    o += limit - from;
+    from = limit;
+  }
+  at.out = o;
+  at.lineStart = lineStart;
+  return from;
+}
+
+void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts, const char* lineEnd) {
+  ByteTexts all;
+  buildByteTexts(all, texts, lineEnd);
+  if (input.standard || output.standard) {
+    copyLinesOneByOne(input, output, all);
+    return;
+  }
+  char* out = reinterpret_cast<char*>(output.buffer);
+  CopyState at{output.bufferEnd, output.bufferEnd};
+  bool afterCR = false;  // the last read ended in a CR: an LF first in the next belongs to it
+  bool ctrlZSeen = false;
+  while (!ctrlZSeen && fillBuffer(input)) {
+    const uint8_t* in = input.buffer;
+    int i = input.bufferStart;
+    const int end = input.bufferEnd;
+    if (afterCR && in[i] == 10) ++i;
+    while (i < end) {
+      const uint8_t* p = in + i;
+      BlockMarks marks = markBlock(p);
+      int limit = end - i < blockBytes ? end - i : blockBytes;
+      uint64_t inside = limit == blockBytes ? ~uint64_t{0} : (uint64_t{1} << limit) - 1;
+      if ((marks.ctrlZ & inside) != 0) {
+        limit = std::countr_zero(marks.ctrlZ & inside);
+        inside = (uint64_t{1} << limit) - 1;
+        ctrlZSeen = true;
+      }
+      i += copyBlock(p, limit, (marks.high | marks.cr) & inside, all, out, at);
+      cutLine(at);
+      flushFullBuffer(output, at);
+      if (ctrlZSeen) break;
+    }
+    afterCR = !ctrlZSeen && in[end - 1] == 13;
+    input.bufferStart = input.bufferEnd = 0;
+  }
+  if (ctrlZSeen) input.atEnd = true;
+  // A last line without a line end is a line like the others.
+  if (at.out > at.lineStart) {
+    cutLine(at);
+    std::memcpy(out + at.out, all.text[13], byteTextLimit);
+    at.out += all.length[13];
+    flushFullBuffer(output, at);
+  }
+  output.bufferEnd = at.out;
+}
+
 void closeText(TextFile& file) {
   if (file.standard) {
-    file = TextFile{};
+    resetText(file, false);
     return;
   }
   if (file.handle == HFILE_ERROR) return;

@@ -28,15 +28,18 @@ struct StandardStreams {
 };
 void bindStandardStreams(const StandardStreams& streams);
 
-constexpr int textFileBufferBytes = 65536;
+constexpr int textFileBufferBytes = 262144;  // bytes asked of the file layer per read or write
+// Spare room after the buffer proper: copyTextLines reads whole blocks past the last byte read and
+// writes a little past the buffer before it hands the buffer to the file layer.
+constexpr int textFileSpareBytes = 1024;
 
 struct TextFile {
   HFILE handle = HFILE_ERROR;
   bool standard = false;  // bound to the console's stream
   bool writing = false;
   bool atEnd = false;     // physical end or Ctrl-Z seen
-  int bufferStart = 0, bufferEnd = 0;
-  uint8_t buffer[textFileBufferBytes];
+  int bufferStart = 0, bufferEnd = 0;  // reading: the unread bytes; writing: [0, bufferEnd) waits
+  uint8_t buffer[textFileBufferBytes + textFileSpareBytes];
 };
 
 bool openTextForReading(TextFile& file, const ShortText& name);
@@ -48,5 +51,21 @@ ShortText readTextLine(TextFile& file);
 // Writes the text, with or without CR LF; a write error is the fatal run-time error.
 void writeTextTo(TextFile& file, const ShortText& text);
 void writeLineTo(TextFile& file, const ShortText& text);
+
+// What copyTextLines puts in place of each byte from 128 to 255 (1 to byteTextLimit characters);
+// bytes below 128 always stand for themselves.
+constexpr int byteTextLimit = 8;  // characters
+struct HighByteTexts {
+  char text[128][byteTextLimit];  // text[b - 128] for byte b
+  uint8_t length[128];
+};
+
+// Copies the rest of input to output line by line, byte for byte as this loop would:
+//   while (!textAtEnd(input)) { line = readTextLine(input); text = each byte of line replaced by its
+//   text, cut to its first 255 characters; writeTextTo(output, text); write lineEnd }
+// but over whole buffers, without a text per line: it is the conversion of files of many megabytes.
+// lineEnd has at most byteTextLimit characters. Read and write errors are the fatal run-time error.
+void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts, const char* lineEnd);
+
 // Writes what is buffered and closes; an error is the fatal run-time error.
 void closeText(TextFile& file);

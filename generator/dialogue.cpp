@@ -12,17 +12,10 @@ static struct {
 
 static void prompt(const char* name) { playPrompt(shortText(name)); }
 
+// Each line through accentsToEntities, then "<br>" or not and CR LF; copyTextLines does exactly that
+// over whole buffers, which matters for texts of many megabytes.
 void convertText(TextFile& input, TextFile& output, bool lineBreaks) {
-  const ShortText lineBreak = shortText("<br>");
-  while (!textAtEnd(input)) {
-    ShortText line = readTextLine(input);
-    writeTextTo(output, accentsToEntities(line));
-    if (lineBreaks) {
-      writeLineTo(output, lineBreak);
-    } else {
-      writeLineTo(output, ShortText{});
-    }
-  }
+  copyTextLines(input, output, entityTexts(), lineBreaks ? "<br>\r\n" : "\r\n");
 }
 
 // Asks for the output name until one can be created; false when the user gives no name.

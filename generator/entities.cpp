@@ -30,6 +30,27 @@ static EntityLookup buildLookup() {
 }
 
 static const EntityLookup entityLookup = buildLookup();
+
+static HighByteTexts buildEntityTexts() {
+  HighByteTexts texts{};
+  for (int b = 128; b < 256; ++b) {
+    texts.text[b - 128][0] = static_cast<char>(b);
+    texts.length[b - 128] = 1;
+  }
+  for (const EntityReplacement& row : entityTable) {
+    if (row.byte < 128) continue;  // not expressible there; the table holds none
+    size_t n = std::strlen(row.replacement);
+    std::memcpy(texts.text[row.byte - 128], row.replacement, n);
+    texts.length[row.byte - 128] = static_cast<uint8_t>(n);
+  }
+  return texts;
+}
+
+const HighByteTexts& entityTexts() {
+  static const HighByteTexts texts = buildEntityTexts();
+  return texts;
+}
+
 static constexpr uint64_t highBits = 0x8080808080808080ull;
 
 ShortText accentsToEntities(const ShortText& line) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/files.h"
 #include "common/shorttext.h"
 
 struct EntityReplacement {
@@ -15,3 +16,7 @@ extern const EntityReplacement entityTable[entityTableRows];
 // One line turned into HTML: each byte of the table becomes its reference, every other byte is copied.
 // The result is the first 255 characters of the whole expansion (a reference at the limit is cut inside).
 ShortText accentsToEntities(const ShortText& line);
+
+// The table as copyTextLines (common/files.h) takes it, for converting whole files: the same
+// replacements as accentsToEntities, every byte of the table being above 127.
+const HighByteTexts& entityTexts();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # bench/generator/run.sh BUILD_DIR: converts a 50 MB Latin-1 text of real Portuguese through the whole
 # verbia-html on the sim host and reports its time as ratios to cat and to a one-line perl script
-# doing the same 29 substitutions, all measured in this run (best of several runs each).
+# doing the same 29 substitutions, all measured in this run (best of several runs each, each run
+# writing a new output file).
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,7 +10,7 @@ corpus=$(cd "$here/../.." && pwd)/../shared/data/corpus
 [ -d "$corpus" ] || corpus=/work/shared/data/corpus
 program=$build/generator/verbia-html
 [ -x "$program" ] || { echo "build verbia-html first: cmake --build $build --target verbia-html" >&2; exit 1; }
-runs=${RUNS:-5}
+runs=${RUNS:-10}
 size_mb=${SIZE_MB:-50}
 
 work=$(mktemp -d /tmp/verbia-bench-XXXXXX)
@@ -30,10 +31,14 @@ mkdir -p "$work/prefix"
 perl_script='BEGIN { %m = (168,"&#191;",192,"&Agrave;",193,"&Aacute;",194,"&Acirc;",195,"&Atilde;",199,"&Ccedil;",201,"&Eacute;",202,"&Ecirc;",205,"&Iacute;",209,"&Ntilde;",211,"&Oacute;",212,"&Ocirc;",213,"&Otilde;",218,"&Uacute;",220,"&#220;",224,"&agrave;",225,"&aacute;",226,"&acirc;",227,"&atilde;",231,"&ccedil;",233,"&eacute;",234,"&ecirc;",237,"&iacute;",241,"&ntilde;",243,"&oacute;",244,"&ocirc;",245,"&otilde;",250,"&uacute;",252,"&#252;"); %c = map { chr($_) => $m{$_} } keys %m } s/([\xa8\xc0-\xc3\xc7\xc9\xca\xcd\xd1\xd3-\xd5\xda\xdc\xe0-\xe3\xe7\xe9\xea\xed\xf1\xf3-\xf5\xfa\xfc])/$c{$1}/g'
 
 now_ns() { date +%s%N; }
-best_ms() {  # best_ms COMMAND...: the best wall time of $runs runs, in milliseconds
-  local best=
+best_ms() {  # best_ms OUTPUT COMMAND...: the best wall time of $runs runs, in milliseconds
+  local output=$1 best=
+  shift
   for _ in $(seq "$runs"); do
     local t0 t1
+    # Each run writes a new file: emptying the last run's output would make the run wait for the
+    # disk to finish writing it back, which measures the disk, not the command.
+    rm -f "$output"
     t0=$(now_ns)
     "$@"
     t1=$(now_ns)
@@ -51,9 +56,9 @@ run_verbia() {
 }
 
 run_verbia  # first start: installs the data folder, warms the cache
-cat_ms=$(best_ms run_cat)
-perl_ms=$(best_ms run_perl)
-verbia_ms=$(best_ms run_verbia)
+cat_ms=$(best_ms "$work/cat.out" run_cat)
+perl_ms=$(best_ms "$work/perl.out" run_perl)
+verbia_ms=$(best_ms "$work/saida.htm" run_verbia)
 
 # The same conversion: the program's output is perl's with a leading empty line, except on the few
 # lines whose expansion passes 255 characters, which the program cuts there. Same number of lines.
