@@ -9,6 +9,10 @@ set(VERBIA_VOICE_DATA_DIR "" CACHE PATH
     "With VERBIA_VOICE off: the voice folder (letras/, navora/, difones/) of a build that made it")
 set(VERBIA_VOICE_WORDS /usr/share/dict/brazilian CACHE FILEPATH
     "Words whose diphone names the databases must hold (Debian's wbrazilian)")
+# The distinct words of two public-domain novels, kept in the tree so that the build needs nothing else:
+# running text has forms the dictionary lacks (roman numerals, misprints, names). Lines starting with #
+# are comments.
+set(voice_corpus_words ${CMAKE_CURRENT_SOURCE_DIR}/corpus-words.txt)
 set(voice_stage_som ${VERBIA_STAGE_DIR}/verbia/som)
 set(voice_table ${CMAKE_CURRENT_SOURCE_DIR}/recordings.tsv)
 
@@ -23,7 +27,7 @@ if(VERBIA_VOICE)
     DEPENDS verbia-voice ${voice_table}
     COMMENT "Recording the characters, prompts and number words"
     VERBATIM)
-  # The names to record: what the synthesiser asks for when it speaks the word list with our rules
+  # The names to record: what the synthesiser asks for when it speaks the word lists with our rules
   # (verbia-tool units), joined to the list kept in data/voice-names.tsv; the list alone when the tool,
   # the rules or the words are not there yet. The builder adds the vowels, consonants and syllables that
   # the synthesiser's rebuilding falls back on.
@@ -36,9 +40,9 @@ if(VERBIA_VOICE)
     set(prefix ${CMAKE_CURRENT_BINARY_DIR}/voice-prefix)
     add_custom_command(OUTPUT ${voice_names}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${prefix} ${voice_source}
-      COMMAND sh -c "VERBIA_PREFIX='${prefix}' '$<TARGET_FILE:verbia-tool>' units --names --rules '${rules}' '${exceptions}' < '${VERBIA_VOICE_WORDS}' > '${voice_names}.new' || { echo 'verbia-voice: verbia-tool units failed; recording the kept names only' >&2; : > '${voice_names}.new'; }"
+      COMMAND sh -c "{ cat '${VERBIA_VOICE_WORDS}'; grep -v '^#' '${voice_corpus_words}'; } | VERBIA_PREFIX='${prefix}' '$<TARGET_FILE:verbia-tool>' units --names --rules '${rules}' '${exceptions}' > '${voice_names}.new' || { echo 'verbia-voice: verbia-tool units failed; recording the kept names only' >&2; : > '${voice_names}.new'; }"
       COMMAND sh -c "cat '${voice_kept_names}' >> '${voice_names}.new' && mv '${voice_names}.new' '${voice_names}'"
-      DEPENDS verbia-tool ${rules} ${exceptions} ${voice_kept_names}
+      DEPENDS verbia-tool ${rules} ${exceptions} ${voice_kept_names} ${voice_corpus_words}
       COMMENT "Listing the diphone names our rules make"
       VERBATIM)
   else()

@@ -123,11 +123,12 @@ TEST(ExtendSteadily, AddsWholeCyclesOfTheLastPeriodOrNoise) {
   }
   std::vector<float> x = voiced;
   extendSteadily(x, 400, 100);
-  // The end is cut back to a period start, then at least 400 samples of 100-sample cycles follow.
-  ASSERT_GE(x.size(), voiced.size() - 101 + 400);
+  // The end is cut back to a period start (within the last two periods), then at least 400 samples of
+  // 100-sample cycles follow, each starting and ending where the wave is near zero.
+  ASSERT_GE(x.size(), voiced.size() - 2 * 101 + 400);
   for (size_t k = 1; k <= 300; ++k) EXPECT_EQ(x[x.size() - k], x[x.size() - k - 100]) << k;
-  EXPECT_GE(x[x.size() - 100], 0.0f);  // a cycle starts where the wave rises through zero
-  EXPECT_LT(x[x.size() - 100 - 1], 0.05f);
+  EXPECT_LT(std::fabs(x[x.size() - 100]), 0.05f);
+  EXPECT_LT(std::fabs(x[x.size() - 100 - 1]), 0.05f);
 
   std::mt19937 random(7);
   std::uniform_real_distribution<float> uniform(-0.1f, 0.1f);
@@ -142,3 +143,26 @@ TEST(ExtendSteadily, AddsWholeCyclesOfTheLastPeriodOrNoise) {
 }
 
 }  // namespace
+
+TEST(PeriodStartBefore, CutsInTheQuietPartOfAPeriodNotOnItsSteepRise) {
+  // A voiced sound of 100-sample periods: a steep pulse into the main peak, ringing, then a quiet closed
+  // phase. Two pieces cut on the rise meet with a step of a third of full scale; in the quiet part
+  // they meet where both are near zero and flat.
+  std::vector<float> x(2000);
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double pi = 3.14159265358979;
+    double t = static_cast<double>(i % 100);
+    double v = 0.004 * std::sin(2 * pi * t / 40.0);                                // closed phase
+    if (t >= 40 && t <= 60) v = -0.3 * std::sin(pi / 2 * (t - 40) / 20);             // opening dip
+    if (t > 60) v = 0.6 * std::exp(-(t - 62) / 6) * std::cos(2 * pi * (t - 62) / 12);  // rise and ringing
+    x[i] = static_cast<float>(v);
+  }
+  for (size_t position : {900u, 1234u, 1777u}) {
+    size_t start = periodStartBefore(x, position);
+    ASSERT_LE(start, position);
+    EXPECT_GT(start + 200, position) << position;
+    EXPECT_LT(std::fabs(x[start]), 0.02f) << position;
+    EXPECT_LT(std::fabs(x[start - 1]), 0.02f) << position;
+    EXPECT_LT(std::fabs(x[start] - x[start - 1]), 0.01f) << position;
+  }
+}

@@ -230,54 +230,144 @@ def coverage(build, out):
     return results
 
 
+JOIN_FRAME = 256  # 23 ms on each side of a join
+EDGE = 55  # 5 ms: a join with silence this close on either side is a silence edge, not a join
+
+
+def quiet_below(x, frame=JOIN_FRAME):
+    """The level 35 dB below the loudest frame of x: closures and pauses lie below it."""
+    return max(np.sqrt(np.mean(framed(x, frame, frame // 2) ** 2, axis=1)).max(), 1e-9) * 10 ** (-35 / 20)
+
+
+def rms(x):
+    return float(np.sqrt(np.mean(x ** 2))) if len(x) else 0.0
+
+
+def join_distance(x, t, floor, quiet):
+    """The mel-cepstral distance between the 23 ms before t and the 23 ms after it; None where either side,
+    or the 5 ms touching t on either side, is quiet: a closure, a pause or a silence edge, where no
+    spectral jump is heard."""
+    if t - JOIN_FRAME < 0 or t + JOIN_FRAME > len(x):
+        return None
+    left, right = x[t - JOIN_FRAME:t], x[t:t + JOIN_FRAME]
+    if min(rms(left), rms(right), rms(x[t - EDGE:t]), rms(x[t:t + EDGE])) < quiet:
+        return None
+    a, b = cepstra(np.stack([left, right]), floor=floor)
+    return MCD_SCALE * np.linalg.norm(a - b)
+
+
+ESPEAK_VOWELS = set("aeiouAEIOUyY&@")
+# The rate (words a minute) the speed-2 database is recorded at, for espeak-ng's reading of the reference.
+REFERENCE_RATE = "110"
+
+
+def has_step(x, t):
+    """A click at a join: the wave steps by more than 1/8 of full scale there, and by more than 3 times
+    the steps around it."""
+    around = float(np.median(np.abs(np.diff(x[max(0, t - 50):t + 50]))))
+    return abs(x[t] - x[t - 1]) > max(16 / 128, 3 * around)
+
+
+def espeak_boundaries(marks):
+    """The phone boundaries of espeak-ng's reading where our voice joins two pieces: after a vowel (before
+    a consonant or another vowel) and between two consonants. A consonant into its vowel lies inside one
+    of our pieces, and a boundary next to a pause is no join."""
+    kinds = ["pause" if name.startswith("_") else "vowel" if name[0] in ESPEAK_VOWELS else "consonant"
+             for _, name in marks]
+    return [marks[k][0] for k in range(1, len(marks))
+            if "pause" not in (kinds[k - 1], kinds[k]) and not (kinds[k - 1] == "consonant" and kinds[k] == "vowel")]
+
+
 def joins(build, out, sentences):
-    frame = 256  # 23 ms
+    voice = os.environ.get("VERBIA_VOICE_BUILDER", os.path.join(build, "tools", "voice", "verbia-voice"))
     with tempfile.TemporaryDirectory() as folder:
-        join_distances, inside_distances = [], []
-        quiet_joins = 0
+        join_distances, inside_distances, recorded_distances = [], [], []
+        espeak_joins, espeak_inside = [], []
+        not_counted = 0
+        steps, contiguous = 0, 0
         for sentence in sentences:
             wav, pieces = os.path.join(folder, "s.wav"), os.path.join(folder, "s.txt")
             speak_to_wav(build, sentence, wav, speed=2, pieces=pieces)
             x, _ = read_wav(wav)
-            floor = band_floor(x)
-            loudest = max(np.sqrt(np.mean(framed(x, frame, frame // 2) ** 2, axis=1)).max(), 1e-9)
+            floor, quiet = band_floor(x), quiet_below(x)
             spans = [tuple(map(int, l.split())) for l in open(pieces) if l.strip()]
             spans = [(s, l) for s, l in spans if l > 0]
-
-            def distance(t):
-                """None when either side is 35 dB below the loudest frame: a closure or a pause,
-                where no spectral jump is heard."""
-                left, right = x[t - frame:t], x[t:t + frame]
-                if min(np.sqrt(np.mean(left ** 2)), np.sqrt(np.mean(right ** 2))) < loudest * 10 ** (-35 / 20):
-                    return None
-                a, b = cepstra(np.stack([left, right]), floor=floor)
-                return MCD_SCALE * np.linalg.norm(a - b)
-
+            # Runs of pieces with no pause between them: a join's frames must stay inside one run, or
+            # they would measure a pause and the next join too.
+            run_start, run_end = [0] * len(spans), [0] * len(spans)
+            for k, (start, length) in enumerate(spans):
+                run_start[k] = run_start[k - 1] if k and spans[k - 1][0] + spans[k - 1][1] == start else start
+            for k in range(len(spans) - 1, -1, -1):
+                start, length = spans[k]
+                following = k + 1 < len(spans) and spans[k + 1][0] == start + length
+                run_end[k] = run_end[k + 1] if following else start + length
             for k, (start, length) in enumerate(spans):
                 end = start + length
-                for t in range(start + frame, end - frame + 1, frame // 2):
-                    d = distance(t)
+                for t in range(start + JOIN_FRAME, end - JOIN_FRAME + 1, JOIN_FRAME // 2):
+                    d = join_distance(x, t, floor, quiet)
                     if d is not None:
                         inside_distances.append(d)
-                if k + 1 < len(spans) and spans[k + 1][0] == end and end - frame >= 0 and end + frame <= len(x):
-                    d = distance(end)
+                        # frames wholly in a piece's tail (copies of one 100-sample period) are no
+                        # recorded sound: the figure without them does not depend on the tails' length
+                        span = x[t - JOIN_FRAME:t + JOIN_FRAME]
+                        if not np.array_equal(span[100:], span[:-100]):
+                            recorded_distances.append(d)
+                if k + 1 < len(spans) and spans[k + 1][0] == end:
+                    if 1 < end < len(x):
+                        contiguous += 1
+                        steps += has_step(x, end)
+                    d = None
+                    if end - JOIN_FRAME >= run_start[k] and end + JOIN_FRAME <= run_end[k]:
+                        d = join_distance(x, end, floor, quiet)
                     if d is None:
-                        quiet_joins += 1
+                        not_counted += 1
                     else:
                         join_distances.append(d)
+            # The reference point: espeak-ng's own reading of the sentence at the rate of the speed-2
+            # voice, measured the same way at the phone boundaries where ours joins pieces.
+            theirs, marks_file = os.path.join(folder, "e.wav"), os.path.join(folder, "e.txt")
+            subprocess.run([voice, "render", REFERENCE_RATE, sentence, theirs, marks_file], check=True)
+            y, _ = read_wav(theirs)
+            floor, quiet = band_floor(y), quiet_below(y)
+            marks = [(int(a), b) for a, b in (l.split() for l in open(marks_file) if l.strip())]
+            boundaries = espeak_boundaries(marks)
+            for t in boundaries:
+                d = join_distance(y, t, floor, quiet)
+                if d is not None:
+                    espeak_joins.append(d)
+            near = np.zeros(len(y), dtype=bool)
+            for t in boundaries:
+                near[max(0, t - JOIN_FRAME // 2):t + JOIN_FRAME // 2] = True
+            for t in range(JOIN_FRAME, len(y) - JOIN_FRAME + 1, JOIN_FRAME // 2):
+                if not near[t]:
+                    d = join_distance(y, t, floor, quiet)
+                    if d is not None:
+                        espeak_inside.append(d)
         inside = float(np.median(inside_distances))
         joined = np.array(join_distances)
         ratio = float(np.median(joined)) / inside
         # The pieces hold transitions of their own (the k to a of "$ka"): a join no rougher than those is
         # no rougher than a change of sound inside a recorded piece.
         inside95 = float(np.percentile(inside_distances, 95))
-        out.append("joins (speed 2, %d sentences): %d voiced joins (%d more at a closure or pause, not counted); "
-                   "median distance across a join %.2f dB, median frame-to-frame inside pieces %.2f dB: "
+        out.append("joins (speed 2, %d sentences): %d voiced joins (%d more at a closure, a pause or a silence edge, "
+                   "not counted); median distance across a join %.2f dB, median frame-to-frame inside pieces %.2f dB: "
                    "ratio %.2f (target <= 2); joins above 2x: %.1f%%, 90th percentile ratio %.2f; joins rougher "
                    "than the 95th percentile inside pieces (%.2f dB): %.1f%%" %
-                   (len(sentences), len(joined), quiet_joins, float(np.median(joined)), inside, ratio,
+                   (len(sentences), len(joined), not_counted, float(np.median(joined)), inside, ratio,
                     100.0 * float(np.mean(joined > 2 * inside)), float(np.percentile(joined, 90)) / inside,
                     inside95, 100.0 * float(np.mean(joined > inside95))))
+        recorded = float(np.median(recorded_distances))
+        out.append("joins against the recorded sound only (frames in the repeated tails left out): median inside "
+                   "%.2f dB, ratio %.2f" % (recorded, float(np.median(joined)) / recorded))
+        out.append("joins with a click (a step of more than 1/8 of full scale and 3 times the steps around it): "
+                   "%d of %d (%.1f%%)" % (steps, contiguous, 100.0 * steps / max(1, contiguous)))
+        theirs_median = float(np.median(espeak_joins))
+        out.append("joins, reference point: espeak-ng's own reading (%s words a minute, its own pitch) at the same "
+                   "kind of phone boundaries (after a vowel, between consonants): %d boundaries, median %.2f dB, "
+                   "%.2f times its frame-to-frame median elsewhere (%.2f dB) and %.2f times our median inside "
+                   "pieces; our median join is %.2f times its median boundary" %
+                   (REFERENCE_RATE, len(espeak_joins), theirs_median, theirs_median / float(np.median(espeak_inside)),
+                    float(np.median(espeak_inside)), theirs_median / inside, float(np.median(joined)) / theirs_median))
 
 
 def closeness(build, out, sentences):

@@ -30,15 +30,28 @@ constexpr double unitPeak = 0.93;
 // A final vowel is cut this long before the next consonant, where its formants start to move.
 constexpr size_t vowelTransitionSamples = 275;
 constexpr size_t fadeInSamples = 11;
+// A voiceless stop is heard by its closure, the silence before its release; espeak-ng's event comes at
+// the release, so a piece for it starts where the carrier's vowel has died away, with at most this much
+// closure (45 ms, a closure between vowels).
+constexpr size_t longestClosureSamples = 496;
+// A piece that ends in a vowel ends at this level (RMS of its last 200 samples, -14.5 dB, the median
+// of the vowel ends as recorded), moved by at most 4 dB, so that levels do not jump at the joins.
+constexpr double vowelEndRms = 0.188;
+constexpr size_t vowelEndSamples = 200;
+constexpr double largestEndGain = 1.585;
+// A vowel-initial piece starts at its first 5 ms frame this close to its loudest (-3 dB).
+constexpr double strongStartShare = 0.7;
+// Any other onset starts up to one pitch period before espeak-ng's event for it.
+constexpr size_t onsetLeadSamples = 100;
 
 // Speeds 1 and 5 use DIFONES (cut 1000 and 200, speed 5 with the period dropping and the raised rate),
 // speed 2 DIFONES3 (cut 400), speeds 3 and 4 DIFONES2 (cut from the settings, 0 by default, and 200 with
 // the period dropping). Since speed 5 plays the database of speed 1, these rates are the ones that keep
-// the five speeds in order (docs/voice.md has the measured durations).
+// the five speeds in order (docs/voice.md has the search and the measured durations).
 const DatabaseVoice databaseVoices[] = {
-    {"DIFONES", 150, 1000},
-    {"DIFONES3", 130, 400},
-    {"DIFONES2", 140, 200},
+    {"DIFONES", 110, 1000},
+    {"DIFONES3", 110, 500},
+    {"DIFONES2", 120, 200},
 };
 
 bool readNames(const char* path, std::vector<std::string>& names) {
@@ -101,6 +114,11 @@ size_t vowelEnd(const std::vector<float>& x, size_t from, size_t to) {
   return std::min(to, f + levelFrameSamples);
 }
 
+// p, t, k (c, q) and the affricate tch begin with a closure.
+bool startsWithVoicelessStop(const std::string& name) {
+  return name.size() >= 2 && std::strchr("PTKCQ", name[1]) != nullptr;
+}
+
 // One unit: spoken in its carrier, cut out, tailed and levelled.
 bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector<uint8_t>& out) {
   UnitSpelling spelling;
@@ -108,12 +126,16 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
     std::fprintf(stderr, "verbia-voice: %s: no such unit in our alphabet\n", name.c_str());
     return false;
   }
-  // Before the unit: its own first vowel (so a vowel-initial piece starts in steady sound), or a
-  // stressed "a" before a consonant alone (a coda, as "s" and "r" mostly are), or "a"; after it "ta",
-  // whose closure marks where the unit ends.
+  // Before the unit: nothing for a vowel-initial unit (espeak-ng shortens a vowel after the same vowel
+  // and dips between the two; the onset from silence is cut off below), a stressed "a" before a
+  // consonant alone (a coda, as "s" and "r" mostly are), or "a"; after it "ta", whose closure marks
+  // where the unit ends.
   std::string prefix = "a";
   size_t prefixEvents = 1;
-  if (spelling.startsWithVowel) prefix = spelling.firstVowel;
+  if (spelling.startsWithVowel) {
+    prefix = "";
+    prefixEvents = 0;
+  }
   if (spelling.firstVowel[0] == '\0') prefix = "'a";
   if (name == "$NN") {
     prefix = "p'&~";  // the murmur after a nasal vowel
@@ -151,6 +173,31 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
     end = closure > vowelTransitionSamples / 2 ? closure - vowelTransitionSamples / 2 : closure;
   else if (spelling.endsWithVowel)
     end = vowelEnd(x, lastOfUnit, closure);
+  // An onset after the carrier's vowel: a voiceless stop from inside its closure, any other consonant
+  // from the vowel's last pitch period, which already moves towards it (snapped below), so that the
+  // piece brings the transition a syllable's onset has after the vowel before it.
+  const bool onsetAfterVowel = !spelling.startsWithVowel && spelling.firstVowel[0] != '\0' && name != "$NN";
+  if (onsetAfterVowel && startsWithVoicelessStop(name)) {
+    size_t silent = closureStart(x, at[0], start);
+    if (silent < start) start = std::max(silent, start > longestClosureSamples ? start - longestClosureSamples : 0);
+  } else if (onsetAfterVowel) {
+    start = start > onsetLeadSamples ? start - onsetLeadSamples : 0;
+  }
+  // A vowel-initial unit follows its own vowel in the carrier, and espeak-ng dips between the two: the
+  // piece starts where the unit's vowel is strong again, so that it does not open with a dip in level.
+  if (spelling.startsWithVowel && start < end) {
+    double loudest = 0.0;
+    size_t loudestAt = start;
+    for (size_t f = start; f + levelFrameSamples <= end; f += levelFrameSamples) {
+      if (frameLevel(x, f) > loudest) {
+        loudest = frameLevel(x, f);
+        loudestAt = f;
+      }
+    }
+    size_t f = start;
+    while (f < loudestAt && frameLevel(x, f) < strongStartShare * loudest) f += levelFrameSamples;
+    if (f + 2 * longestPeriodSamples < end) start = f;  // a short vowel keeps its whole length
+  }
   bool voicedStart = pitchPeriodAt(x, start + 80) != 0;
   if (voicedStart) {
     size_t period = pitchPeriodAt(x, start + 80);
@@ -164,6 +211,17 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
   std::vector<float> piece(x.begin() + static_cast<std::ptrdiff_t>(start), x.begin() + static_cast<std::ptrdiff_t>(end));
   if (!voicedStart)
     for (size_t i = 0; i < fadeInSamples && i < piece.size(); ++i) piece[i] *= static_cast<float>(i) / fadeInSamples;
+  if (spelling.endsWithVowel && piece.size() > 2 * vowelEndSamples) {
+    double energy = 0.0, peak = 0.0;
+    for (size_t i = piece.size() - vowelEndSamples; i < piece.size(); ++i) energy += static_cast<double>(piece[i]) * piece[i];
+    for (float v : piece) peak = std::max(peak, static_cast<double>(std::fabs(v)));
+    double endRms = std::sqrt(energy / vowelEndSamples);
+    if (endRms > 0.1 * vowelEndRms && peak > 0.0) {
+      double gain = std::clamp(vowelEndRms / endRms, 1.0 / largestEndGain, largestEndGain);
+      gain = std::min(gain, unitPeak / peak);
+      for (float& v : piece) v = static_cast<float>(v * gain);
+    }
+  }
   // Names of at most 2 characters are never cut, so they get no tail.
   if (name.size() > 2) extendSteadily(piece, voice.tailSamples, tailCycleSamples);
   toUnsigned8(piece, out);
@@ -195,6 +253,9 @@ int buildDiphoneDatabase(const DatabaseVoice& voice, const char* namesFile, cons
     if (n.size() > diphoneNameBytes || !spellUnit(n, spelling)) {
       ++tooLong;
       std::vector<std::string> parts = rebuiltNames(n);
+      // Nothing can be recorded for it and the synthesiser has nothing to rebuild it from: the rules
+      // have to write it differently.
+      if (parts.empty()) std::fprintf(stderr, "verbia-voice: %s: cannot be recorded nor rebuilt; it is silent\n", n.c_str());
       pending.insert(pending.end(), parts.rbegin(), parts.rend());
       continue;
     }

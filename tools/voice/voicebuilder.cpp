@@ -3,6 +3,9 @@
 //   verbia-voice measure DIR        (length, edge silence, level and peak of every recording under DIR)
 //   verbia-voice diphones DATABASE NAMES OUTDIR [RATE TAIL]   (OUTDIR/DATABASE.IND and .DIF, see
 //                                  diphonebuilder.h; RATE and TAIL override the database's own)
+//   verbia-voice render RATE TEXT OUT.wav MARKS   (the engine's own reading of TEXT at its own pitch, in
+//                                  our format, and its phonemes, "sample name" a line: what the join
+//                                  measurements compare our joins with)
 // TABLE is UTF-8, one recording a line: path<TAB>text<TAB>notes (path relative to OUTDIR, e.g.
 // letras/_65.wav). Lines starting with # are comments. Notes are free text with two directives, each
 // ended by a semicolon or the end of the field: "espeak: INPUT" is what the engine reads instead of the
@@ -277,6 +280,35 @@ int measureDatabase(const char* base) {
   return 0;
 }
 
+// The engine's own reading of a text at its own pitch, made the way our pieces are (rate halved, 8 bits),
+// with the sample at 11025 Hz where each phoneme starts; pauses are "_".
+int renderText(int32_t rateWpm, const char* text, const char* wavPath, const char* marksPath) {
+  if (!startEngine()) return 1;
+  std::vector<int16_t> raw;
+  std::vector<PhonemeMark> marks;
+  if (!speakWithEngine(text, EngineSettings{rateWpm, 50, 50}, raw, marks)) {
+    std::fprintf(stderr, "verbia-voice: espeak-ng made no sound for the text\n");
+    return 1;
+  }
+  std::vector<float> x;
+  halveRate(raw.data(), raw.size(), x);
+  evenLoudness(x, recordingRms, recordingPeak);
+  std::vector<uint8_t> out;
+  toUnsigned8(x, out);
+  if (!writeVoiceWav(wavPath, out.data(), out.size())) {
+    std::fprintf(stderr, "verbia-voice: cannot write %s\n", wavPath);
+    return 1;
+  }
+  std::FILE* f = std::fopen(marksPath, "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "verbia-voice: cannot write %s\n", marksPath);
+    return 1;
+  }
+  for (const PhonemeMark& m : marks) std::fprintf(f, "%zu %s\n", m.sample / 2, m.name[0] != '\0' ? m.name : "_");
+  bool ok = std::fclose(f) == 0;
+  return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -295,8 +327,10 @@ int main(int argc, char** argv) {
       return buildDiphoneDatabase(voice, argv[3], argv[4]);
     }
   }
+  if (argc == 6 && std::strcmp(argv[1], "render") == 0) return renderText(std::atoi(argv[2]), argv[3], argv[4], argv[5]);
   std::fprintf(stderr, "usage: verbia-voice recordings TABLE OUTDIR\n       verbia-voice measure DIR\n"
                "       verbia-voice diphones DIFONES|DIFONES2|DIFONES3 NAMES OUTDIR [RATE TAIL]\n"
-               "       verbia-voice measure-database OUTDIR/DATABASE\n");
+               "       verbia-voice measure-database OUTDIR/DATABASE\n"
+               "       verbia-voice render RATE TEXT OUT.wav MARKS\n");
   return 2;
 }

@@ -258,11 +258,21 @@ size_t peakIn(const std::vector<float>& x, size_t from, size_t to) {
   return peak;
 }
 
-// The last upward zero crossing at or before peak, at most a period back; none gives peak.
-size_t riseBefore(const std::vector<float>& x, size_t peak, size_t period) {
-  for (size_t i = peak; i > 0 && i + period > peak; --i)
-    if (x[i - 1] < 0.0f && x[i] >= 0.0f) return i;
-  return peak;
+// Where a period starts: the quietest point of the period before peak (the wave nearest zero and
+// flattest there, in the glottis's closed phase), at most a period back; peak when there is no room. Two
+// pieces cut at such points meet without a step, where a cut at the steep rise into the main peak leaves
+// a step of a third of full scale when the next piece starts softly.
+size_t quietStartBefore(const std::vector<float>& x, size_t peak, size_t period) {
+  size_t best = peak;
+  double bestScore = 1e9;
+  for (size_t i = peak; i > 1 && i + period > peak; --i) {
+    double score = std::fabs(x[i]) + std::fabs(x[i] - x[i - 1]) + std::fabs(x[i - 1] - x[i - 2]);
+    if (score < bestScore) {
+      bestScore = score;
+      best = i;
+    }
+  }
+  return best;
 }
 
 }  // namespace
@@ -271,9 +281,9 @@ size_t periodStartBefore(const std::vector<float>& x, size_t position) {
   position = std::min(position, x.size());
   size_t period = pitchPeriodAt(x, position > 80 ? position - 80 : 0);
   if (period == 0 || position < 2 * period) return position;
-  // The largest peak of the last period before position, then back to where it rose through zero.
+  // The largest peak of the last period before position, then back to the quiet point before it.
   size_t peak = peakIn(x, position - period, position);
-  size_t rise = riseBefore(x, peak, period);
+  size_t rise = quietStartBefore(x, peak, period);
   return rise < position ? rise : position;
 }
 
@@ -282,11 +292,11 @@ void extendSteadily(std::vector<float>& x, size_t count, size_t cycleSamples) {
   size_t period = pitchPeriodAt(x, x.size() > 200 ? x.size() - 200 : 0);
   if (period != 0 && x.size() >= 3 * period) {
     // Two successive peaks a period apart; the cycle runs between the same offsets before each, so
-    // its length is the true period and its ends meet where the voice rose through zero.
+    // its length is the true period and its ends meet at the quiet point of the period.
     size_t last = peakIn(x, x.size() - period, x.size());
     size_t slack = period / 8;
     size_t previous = peakIn(x, last - period - slack, last - period + slack + 1);
-    size_t offset = last - riseBefore(x, last, period);
+    size_t offset = last - quietStartBefore(x, last, period);
     if (previous >= offset && last - previous >= shortestPeriodSamples) {
       size_t cycleEnd = last - offset;
       size_t cycleStart = previous - offset;

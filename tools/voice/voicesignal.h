@@ -52,9 +52,9 @@ void toUnsigned8(const std::vector<float>& samples, std::vector<uint8_t>& out);
 // The RMS in dB relative to full scale; -200 for silence.
 double rmsDb(double rms);
 
-// Pitch periods: the diphone pieces start and end at the start of a period (an upward zero crossing
-// before the period's largest peak), so that joined pieces and the period-dropping speed-up keep whole
-// periods.
+// Pitch periods: the diphone pieces start and end at the start of a period (its quietest point before
+// its largest peak, where the wave is nearest zero and flattest), so that joined pieces meet without a
+// step and the period-dropping speed-up keeps whole periods.
 constexpr size_t shortestPeriodSamples = 60;
 constexpr size_t longestPeriodSamples = 160;
 // The pitch period around position (autocorrelation over 30 ms), or 0 where the sound is not periodic.
