@@ -76,6 +76,25 @@ bool createText(TextFile& file, const ShortText& name) {
   return file.handle != HFILE_ERROR;
 }
 
+bool reserveText(TextFile& file, const ShortText& name) {
+  resetText(file, true);
+  char path[fileNameLimit + 1];
+  fileLayerName(name, path);
+  if (path[0] == 0) {
+    file.standard = true;
+    return fileLayer.streams.write != nullptr;
+  }
+  // An existing file is opened without emptying it; only a file that is not there yet is created.
+  file.handle = _lopen(path, OF_WRITE);
+  if (file.handle == HFILE_ERROR) file.handle = _lcreat(path, 0);
+  return file.handle != HFILE_ERROR;
+}
+
+bool sameTextFile(const TextFile& a, const TextFile& b) {
+  if (a.standard || b.standard) return false;
+  return platformSameFile(a.handle, b.handle);
+}
+
 // Makes at least one byte available unless the file is at its physical end.
 static bool fillBuffer(TextFile& file) {
   if (file.bufferStart < file.bufferEnd) return true;

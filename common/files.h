@@ -44,6 +44,11 @@ struct TextFile {
 
 bool openTextForReading(TextFile& file, const ShortText& name);
 bool createText(TextFile& file, const ShortText& name);
+// Makes sure a file of that name can be written without losing what it holds yet: an existing file is
+// opened for writing unemptied, a missing one is created empty. createText empties it when its turn comes.
+bool reserveText(TextFile& file, const ShortText& name);
+// Do the two open files name one and the same file?
+bool sameTextFile(const TextFile& a, const TextFile& b);
 // True when no line is left: the physical end, or a Ctrl-Z next. A read error is the fatal run-time error.
 bool textAtEnd(TextFile& file);
 // Reads one line (at most 255 characters kept); a read error is the fatal run-time error.

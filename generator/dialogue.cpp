@@ -1,5 +1,6 @@
 #include "generator/dialogue.h"
 
+#include "common/programend.h"
 #include "console/console.h"
 #include "generator/entities.h"
 #include "speech/speech.h"
@@ -7,6 +8,7 @@
 static struct {
   TextFile output;
   TextFile input;
+  ShortText outputName;
   bool completed = false;  // the conversion ran to its end; chooses the closing prompt
 } generator;
 
@@ -18,7 +20,9 @@ void convertText(TextFile& input, TextFile& output, bool lineBreaks) {
   copyTextLines(input, output, entityTexts(), lineBreaks ? "<br>\r\n" : "\r\n");
 }
 
-// Asks for the output name until one can be created; false when the user gives no name.
+// Asks for the output name until one can be created; false when the user gives no name. The file is
+// only reserved here: it is emptied once the text to convert has been named, so that naming the text
+// file as the output by mistake loses nothing.
 static bool askOutput() {
   for (;;) {
     writeText("Qual o nome do arquivo a gerar : ");
@@ -26,7 +30,10 @@ static bool askOutput() {
     ShortText name;
     readSpokenLine(name);
     if (name.length == 0) return false;
-    if (createText(generator.output, name)) return true;
+    if (reserveText(generator.output, name)) {
+      generator.outputName = name;
+      return true;
+    }
     writeLine("Nome de arquivo Invalido !");
     prompt("NVNOMINV");
   }
@@ -40,7 +47,14 @@ static void askInput() {
     prompt("NVQLARQ");
     ShortText name;
     readSpokenLine(name);
-    if (name.length > 0 && openTextForReading(generator.input, name)) return;
+    if (name.length > 0 && openTextForReading(generator.input, name)) {
+      if (!sameTextFile(generator.input, generator.output)) return;
+      // Converting the output into itself would empty the text before it is read.
+      closeText(generator.input);
+      writeLine("Esse arquivo e o arquivo a gerar !");
+      prompt("NVNOMINV");
+      continue;
+    }
     writeLine("Esse arquivo nao existe !");
     prompt("NVNOMINV");
   }
@@ -69,6 +83,8 @@ void runGenerator() {
 
   if (askOutput()) {
     askInput();
+    closeText(generator.output);
+    if (!createText(generator.output, generator.outputName)) fatalRuntimeError(errorDiskWrite, "createText");
     writeLineTo(generator.output, ShortText{});
     bool lineBreaks = askLineBreaks();
     convertText(generator.input, generator.output, lineBreaks);

@@ -250,6 +250,13 @@ static int fdOf(HFILE file) {
   return fileState.fds[i];
 }
 
+bool platformSameFile(HFILE a, HFILE b) {
+  int fa = fdOf(a), fb = fdOf(b);
+  struct stat sa, sb;
+  if (fa < 0 || fb < 0 || fstat(fa, &sa) != 0 || fstat(fb, &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 HFILE _lopen(const char* path, int mode) {
   noteActivity();
   Resolved r;

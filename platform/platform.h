@@ -262,6 +262,9 @@ bool platformDosPathFromHost(const char* utf8HostPath, char* dosPath, int size);
 // The host path (UTF-8) a DOS path names, after the lookup without regard to case; false when the
 // name is malformed, on no drive, climbs above a root, or a folder on the way is missing.
 bool platformHostPathFromDos(const char* dosPath, char* utf8HostPath, int size);
+// Do two open files name one and the same file on the host (same device and inode)? False when either
+// handle is not open.
+bool platformSameFile(HFILE a, HFILE b);
 
 // ---- wave output (MMSYSTEM) ----------------------------------------------------------------------
 constexpr UINT WAVE_MAPPER = static_cast<UINT>(-1);

@@ -161,12 +161,19 @@ TEST(GeneratorDialogue, NameFieldsHoldWhatFitsTheLine) {
   EXPECT_EQ(readFile(s.path(std::string(47, 's'))), "\r\nx\r\n");
 }
 
-TEST(GeneratorDialogue, InputNamedAsTheOutputHoldsOnlyTheFirstLine) {
+TEST(GeneratorDialogue, InputNamedAsTheOutputIsRefusedAndTheTextKept) {
   Scenario s;
   writeFile(s.path("texto.txt"), twoLines);
-  ProgramRun r = s.run("type texto.txt\nkey Enter\ntype texto.txt\nkey Enter\ntype s\n");
+  // Ctrl+Break at the second question: the text named as the output must still be whole.
+  ProgramRun r = s.run("type texto.txt\nkey Enter\ntype texto.txt\nkey Enter\nkey Ctrl+Break\nclose\n");
+  EXPECT_NE(r.trace.find("Esse arquivo e o arquivo a gerar !"), std::string::npos) << r.trace;
+  EXPECT_EQ(readFile(s.path("texto.txt")), twoLines);
+
+  // Another text given then: the output is written from it.
+  writeFile(s.path("outro.txt"), "x\r\n");
+  r = s.run("type texto.txt\nkey Enter\ntype texto.txt\nkey Enter\ntype outro.txt\nkey Enter\ntype n\n");
   EXPECT_EQ(r.exitCode, 0) << r.trace;
-  EXPECT_EQ(readFile(s.path("texto.txt")), "\r\n");
+  EXPECT_EQ(readFile(s.path("texto.txt")), "\r\nx\r\n");
 }
 
 TEST(GeneratorDialogue, FailedWriteIsTheFatalRuntimeError) {
