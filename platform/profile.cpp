@@ -133,6 +133,8 @@ int listFinish(ListWriter& list) {
     return 0;
   }
   if (list.full) {
+    // A name that fitted with its own NUL may leave no room for the final one: it loses a character.
+    if (list.used > list.size - 2) list.used = list.size - 2;
     list.buffer[list.used] = 0;
     list.buffer[list.used + 1] = 0;
     return list.size - 2;

@@ -93,6 +93,15 @@ TEST(Profile, ListsOfSectionsAndKeys) {
   EXPECT_EQ(read("section1", nullptr, "", 80, "VERBIA.INI", &n), std::string("name1\0name2\0name4\0", 18));
   EXPECT_EQ(read(nullptr, nullptr, "", 16, "VERBIA.INI", &n), std::string("section1\0secti\0", 15).substr(0, 14));
   EXPECT_EQ(n, 14);
+
+  // The first name fits with its NUL but leaves no room for the list's final one: it is cut by one
+  // character, and nothing is written past the buffer.
+  char buffer[16];
+  std::memset(buffer, '#', sizeof buffer);
+  n = GetPrivateProfileString(nullptr, nullptr, "", buffer, 10, "VERBIA.INI");
+  EXPECT_EQ(n, 8);
+  EXPECT_EQ(std::string(buffer, 10), std::string("section1\0\0", 10));
+  EXPECT_EQ(buffer[10], '#');
 }
 
 }  // namespace
