@@ -15,7 +15,6 @@
 // callback, so closing a device (which waits for the callback) cannot deadlock.
 #include "hosts/audio/audio.h"
 
-#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,6 +25,7 @@
 #include <mutex>
 #include <thread>
 
+#include "hosts/audio/sdlapi.h"
 #include "platform/host.h"
 
 namespace {
@@ -150,7 +150,7 @@ void closeDeviceLocked() {
       std::lock_guard<std::mutex> guard(audio.queueLock);
       audio.accepting = false;
     }
-    SDL_CloseAudioDevice(audio.device);  // waits for the callback, which takes only queueLock
+    sdl.SDL_CloseAudioDevice(audio.device);  // waits for the callback, which takes only queueLock
     audio.device = 0;
   }
   audio.parked = false;
@@ -187,7 +187,7 @@ bool hostAudioOpen(int rate, int bits, int channels) {
       audio.accepting = true;
     }
     audio.parked = false;
-    SDL_PauseAudioDevice(audio.device, 0);
+    sdl.SDL_PauseAudioDevice(audio.device, 0);
     return true;
   }
   closeDeviceLocked();
@@ -195,22 +195,23 @@ bool hostAudioOpen(int rate, int bits, int channels) {
   if (format == 0 || channels < 1 || channels > mostChannels || rate < lowestRate || rate > highestRate) {
     return false;
   }
+  // SDL is loaded on the first open: a program that never plays a sound never loads it. Without the
+  // library there is no device, as without a card.
+  if (!sdlLoad()) return false;
   QuietStderr quiet;
   if (!audio.subsystemUp) {
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "verbia");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "verbia");
+    if (sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     audio.subsystemUp = true;
   }
-  SDL_AudioSpec want;
-  SDL_zero(want);
+  SDL_AudioSpec want{};
   want.freq = rate;
   want.format = format;
   want.channels = static_cast<Uint8>(channels);
   want.samples = bufferFrames(rate);
   want.callback = fillDevice;
-  SDL_AudioSpec have;
-  SDL_zero(have);
-  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  SDL_AudioSpec have{};
+  SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device == 0) return false;
   audio.device = device;
   audio.format = {rate, bits, channels};
@@ -222,13 +223,13 @@ bool hostAudioOpen(int rate, int bits, int channels) {
     audio.count = 0;
     audio.accepting = true;
   }
-  const char* name = SDL_GetCurrentAudioDriver();
+  const char* name = sdl.SDL_GetCurrentAudioDriver();
   std::snprintf(audio.driver, sizeof audio.driver, "%s", name != nullptr ? name : "");
   if (!audio.reaperRunning) {
     audio.reaperRunning = true;
     audio.reaper = std::thread(reaperLoop);
   }
-  SDL_PauseAudioDevice(device, 0);
+  sdl.SDL_PauseAudioDevice(device, 0);
   return true;
 }
 
@@ -265,7 +266,7 @@ void hostAudioClose() {
     closeDeviceLocked();
     return;
   }
-  SDL_PauseAudioDevice(audio.device, 1);
+  sdl.SDL_PauseAudioDevice(audio.device, 1);
   audio.parked = true;
   audio.parkedSince = Clock::now();
   audio.parkedChanged.notify_all();
@@ -283,7 +284,7 @@ void hostAudioShutdown() {
   audio.reaperRunning = false;
   audio.stopping = false;
   if (audio.subsystemUp) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio.subsystemUp = false;
   }
 }

@@ -1,7 +1,5 @@
 #include "hosts/window/window.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 #include <time.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include <cstring>
 
 #include "hosts/audio/audio.h"
+#include "hosts/audio/sdlapi.h"
 #include "hosts/window/windowkeys.h"
 #include "hosts/window/windowtext.h"
 #include "platform/platform.h"
@@ -67,7 +66,7 @@ WindowState win;
 // ---- the picture ----------------------------------------------------------------------------------
 
 Uint32 pixelOf(const SDL_PixelFormat* format, uint32_t colour) {
-  return SDL_MapRGB(format, colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+  return sdl.SDL_MapRGB(format, colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
 }
 
 SDL_Surface* glyphOf(uint8_t byte) {
@@ -75,13 +74,13 @@ SDL_Surface* glyphOf(uint8_t byte) {
   win.glyphTried[byte] = true;
   if (byte <= ' ' || byte == 0x7f) return nullptr;  // blanks; control bytes are never stored in cells
   uint32_t code = windowsLatin1ToUnicode(byte);
-  if (!TTF_GlyphIsProvided32(win.font, code)) code = '?';
-  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(win.font, code, SDL_Color{255, 255, 255, 255});
+  if (!sdl.TTF_GlyphIsProvided32(win.font, code)) code = '?';
+  SDL_Surface* rendered = sdl.TTF_RenderGlyph32_Blended(win.font, code, SDL_Color{255, 255, 255, 255});
   if (rendered == nullptr) return nullptr;
-  SDL_Surface* glyph = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(rendered);
+  SDL_Surface* glyph = sdl.SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
+  sdl.SDL_FreeSurface(rendered);
   int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-  if (TTF_GlyphMetrics32(win.font, code, &minX, &maxX, &minY, &maxY, &advance) == 0 && minX < 0) {
+  if (sdl.TTF_GlyphMetrics32(win.font, code, &minX, &maxX, &minY, &maxY, &advance) == 0 && minX < 0) {
     win.glyphOffset[byte] = minX;  // the box starts left of the pen
   }
   win.glyphs[byte] = glyph;
@@ -104,11 +103,11 @@ void blendGlyph(const SDL_Surface* glyph, int x, int y, int top, int bottom, uin
       int alpha = static_cast<int>((source[gx] & glyph->format->Amask) >> glyph->format->Ashift);
       if (alpha == 0) continue;
       Uint8 r, g, b;
-      SDL_GetRGB(target[px], format, &r, &g, &b);
+      sdl.SDL_GetRGB(target[px], format, &r, &g, &b);
       r = static_cast<Uint8>(r + (fr - r) * alpha / 255);
       g = static_cast<Uint8>(g + (fgreen - g) * alpha / 255);
       b = static_cast<Uint8>(b + (fb - b) * alpha / 255);
-      target[px] = SDL_MapRGB(format, r, g, b);
+      target[px] = sdl.SDL_MapRGB(format, r, g, b);
     }
   }
 }
@@ -122,17 +121,17 @@ void renderRow(int row) {
     int end = c + 1;
     while (end < gridColumns && win.cells[row][end].bg == win.cells[row][c].bg) ++end;
     SDL_Rect run{c * win.cellWidth, top, (end - c) * win.cellWidth, win.cellHeight};
-    SDL_FillRect(picture, &run, pixelOf(picture->format, win.cells[row][c].bg));
+    sdl.SDL_FillRect(picture, &run, pixelOf(picture->format, win.cells[row][c].bg));
     c = end;
   }
-  if (SDL_MUSTLOCK(picture)) SDL_LockSurface(picture);
+  if (SDL_MUSTLOCK(picture)) sdl.SDL_LockSurface(picture);
   for (int c = 0; c < gridColumns; ++c) {
     const Cell& cell = win.cells[row][c];
     const SDL_Surface* glyph = glyphOf(cell.ch);
     if (glyph == nullptr) continue;
     blendGlyph(glyph, c * win.cellWidth + win.glyphOffset[cell.ch], top, top, bottom, cell.fg);
   }
-  if (SDL_MUSTLOCK(picture)) SDL_UnlockSurface(picture);
+  if (SDL_MUSTLOCK(picture)) sdl.SDL_UnlockSurface(picture);
   win.rowDirty[row] = false;
   win.rowStale[row] = true;
 }
@@ -150,13 +149,13 @@ void present() {
   bool any = win.allStale;
   for (int r = 0; r < gridRows && !any; ++r) any = win.rowStale[r];
   if (!any) return;
-  SDL_Surface* target = SDL_GetWindowSurface(win.window);
+  SDL_Surface* target = sdl.SDL_GetWindowSurface(win.window);
   if (target == nullptr) return;
   SDL_Rect rects[gridRows];
   int rectCount = 0;
   if (win.allStale) {
-    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));  // beyond the cells: black
-    SDL_BlitSurface(win.picture, nullptr, target, nullptr);
+    sdl.SDL_FillRect(target, nullptr, sdl.SDL_MapRGB(target->format, 0, 0, 0));  // beyond the cells: black
+    sdl.SDL_UpperBlit(win.picture, nullptr, target, nullptr);
   } else {
     // The window may be smaller than the cells: the rectangles handed to the window system must lie
     // inside it (X11 refuses the whole update otherwise, and an X error ends the process).
@@ -165,9 +164,9 @@ void present() {
       if (!win.rowStale[r]) continue;
       SDL_Rect band{0, r * win.cellHeight, win.picture->w, win.cellHeight};
       SDL_Rect to = band;
-      SDL_BlitSurface(win.picture, &band, target, &to);
+      sdl.SDL_UpperBlit(win.picture, &band, target, &to);
       SDL_Rect shown;
-      if (SDL_IntersectRect(&band, &inside, &shown) == SDL_TRUE) rects[rectCount++] = shown;
+      if (sdl.SDL_IntersectRect(&band, &inside, &shown) == SDL_TRUE) rects[rectCount++] = shown;
     }
   }
   if (win.caretVisible) {
@@ -175,12 +174,12 @@ void present() {
     int y = win.caretRow * win.cellHeight + win.ascent;
     if (y + caretPixels > (win.caretRow + 1) * win.cellHeight) y = (win.caretRow + 1) * win.cellHeight - caretPixels;
     SDL_Rect caret{win.caretColumn * win.cellWidth, y, win.cellWidth, caretPixels};
-    SDL_FillRect(target, &caret, pixelOf(target->format, under.fg));
+    sdl.SDL_FillRect(target, &caret, pixelOf(target->format, under.fg));
   }
   if (win.allStale) {
-    SDL_UpdateWindowSurface(win.window);
+    sdl.SDL_UpdateWindowSurface(win.window);
   } else if (rectCount > 0) {
-    SDL_UpdateWindowSurfaceRects(win.window, rects, rectCount);
+    sdl.SDL_UpdateWindowSurfaceRects(win.window, rects, rectCount);
   }
   win.allStale = false;
   for (bool& stale : win.rowStale) stale = false;
@@ -208,8 +207,8 @@ void keyDown(const SDL_KeyboardEvent& event) {
   // SDL queues a key's text right behind its key down, in the same pass over the window system's
   // events; the platform wants the character with the key, as its own keyboard gives it.
   SDL_Event next;
-  if (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
-    SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+  if (sdl.SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
+    sdl.SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
     textCount = textOf(next.text, text);
     if (!key.takesText) textCount = 0;  // the platform's own character (or none) wins
   }
@@ -268,7 +267,7 @@ void handleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT: {  // text without a key: an input method, a compose sequence
       uint8_t text[textEventCharacters];
       int n = textOf(event.text, text);
-      postText(text, n, hostModifiersOf(SDL_GetModState()));
+      postText(text, n, hostModifiersOf(sdl.SDL_GetModState()));
       break;
     }
     case SDL_WINDOWEVENT:
@@ -284,7 +283,7 @@ void handleEvent(const SDL_Event& event) {
 
 void drainEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1) handleEvent(event);
+  while (sdl.SDL_PollEvent(&event) == 1) handleEvent(event);
 }
 
 // ---- the host's entries ---------------------------------------------------------------------------
@@ -300,10 +299,13 @@ uint64_t windowNowMs() {
   return ms < 0 ? 0 : static_cast<uint64_t>(ms);
 }
 
+// A display to open the window on, and SDL and SDL_ttf to open it with (loaded here, so only when a
+// window may really be shown).
 bool windowAvailable() {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && x11[0] != 0) || (wayland != nullptr && wayland[0] != 0);
+  bool display = (x11 != nullptr && x11[0] != 0) || (wayland != nullptr && wayland[0] != 0);
+  return display && sdlTtfLoad();
 }
 
 int fontPoints() {
@@ -321,72 +323,74 @@ int fontPoints() {
 
 void releaseAll() {
   win.wakeable.store(false);
+  win.up = false;
+  win.visible = false;
+  if (!sdlTtfLoad()) return;  // nothing was made
   for (int i = 0; i < glyphCount; ++i) {
-    if (win.glyphs[i] != nullptr) SDL_FreeSurface(win.glyphs[i]);
+    if (win.glyphs[i] != nullptr) sdl.SDL_FreeSurface(win.glyphs[i]);
     win.glyphs[i] = nullptr;
     win.glyphTried[i] = false;
     win.glyphOffset[i] = 0;
   }
-  if (win.picture != nullptr) SDL_FreeSurface(win.picture);
+  if (win.picture != nullptr) sdl.SDL_FreeSurface(win.picture);
   win.picture = nullptr;
-  if (win.font != nullptr) TTF_CloseFont(win.font);
+  if (win.font != nullptr) sdl.TTF_CloseFont(win.font);
   win.font = nullptr;
-  if (TTF_WasInit() > 0) TTF_Quit();
-  if (win.window != nullptr) SDL_DestroyWindow(win.window);
+  if (sdl.TTF_WasInit() > 0) sdl.TTF_Quit();
+  if (win.window != nullptr) sdl.SDL_DestroyWindow(win.window);
   win.window = nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  win.up = false;
-  win.visible = false;
+  if (sdl.SDL_WasInit(SDL_INIT_VIDEO) != 0) sdl.SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 bool windowInit() {
   windowNowMs();
+  if (!sdlTtfLoad()) return false;  // said on standard error
   // Ctrl+C and SIGTERM keep their usual effect on the process; the close button stays a close request
   // and does not also become a quit event.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl.SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The window system's own framebuffer (shared memory on X11, plain X over SSH): without this SDL
   // starts an OpenGL context only to ask whose driver it is, and a software one brings a thread per core.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "verbia: no window: %s\n", SDL_GetError());
+  sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (sdl.SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "verbia: no window: %s\n", sdl.SDL_GetError());
     return false;
   }
-  if (TTF_Init() != 0) {
-    std::fprintf(stderr, "verbia: no fonts: %s\n", TTF_GetError());
+  if (sdl.TTF_Init() != 0) {
+    std::fprintf(stderr, "verbia: no fonts: %s\n", sdl.SDL_GetError());
     releaseAll();
     return false;
   }
   const char* path = std::getenv("VERBIA_WINDOW_FONT");
   if (path == nullptr || path[0] == 0) path = defaultFontPath;
-  win.font = TTF_OpenFont(path, fontPoints());
+  win.font = sdl.TTF_OpenFont(path, fontPoints());
   if (win.font == nullptr) {
     std::fprintf(stderr, "verbia: the font %s cannot be opened (%s); install fonts-dejavu-core or name a monospace "
-                 "font in VERBIA_WINDOW_FONT\n", path, TTF_GetError());
+                 "font in VERBIA_WINDOW_FONT\n", path, sdl.SDL_GetError());
     releaseAll();
     return false;
   }
-  TTF_SetFontKerning(win.font, 0);
+  sdl.TTF_SetFontKerning(win.font, 0);
   int minX, maxX, minY, maxY, advance = 0;
-  TTF_GlyphMetrics32(win.font, 'M', &minX, &maxX, &minY, &maxY, &advance);
+  sdl.TTF_GlyphMetrics32(win.font, 'M', &minX, &maxX, &minY, &maxY, &advance);
   win.cellWidth = advance > 0 ? advance : 1;
-  int height = TTF_FontHeight(win.font), skip = TTF_FontLineSkip(win.font);
+  int height = sdl.TTF_FontHeight(win.font), skip = sdl.TTF_FontLineSkip(win.font);
   win.cellHeight = skip > height ? skip : height;
   if (win.cellHeight < caretPixels + 1) win.cellHeight = caretPixels + 1;
-  win.ascent = TTF_FontAscent(win.font);
+  win.ascent = sdl.TTF_FontAscent(win.font);
   const int width = gridColumns * win.cellWidth, pixelHeight = gridRows * win.cellHeight;
-  win.picture = SDL_CreateRGBSurfaceWithFormat(0, width, pixelHeight, 32, SDL_PIXELFORMAT_RGB888);
-  win.window = SDL_CreateWindow("Verbia", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, pixelHeight,
+  win.picture = sdl.SDL_CreateRGBSurfaceWithFormat(0, width, pixelHeight, 32, SDL_PIXELFORMAT_RGB888);
+  win.window = sdl.SDL_CreateWindow("Verbia", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, pixelHeight,
                                 SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  win.wakeEvent = SDL_RegisterEvents(1);
+  win.wakeEvent = sdl.SDL_RegisterEvents(1);
   if (win.picture == nullptr || win.window == nullptr || win.wakeEvent == static_cast<uint32_t>(-1)) {
-    std::fprintf(stderr, "verbia: no window: %s\n", SDL_GetError());
+    std::fprintf(stderr, "verbia: no window: %s\n", sdl.SDL_GetError());
     releaseAll();
     return false;
   }
   // The platform's limits: at least 16 x 4 cells, at most the 80 x 25 there are.
-  SDL_SetWindowMinimumSize(win.window, 16 * win.cellWidth, 4 * win.cellHeight);
-  SDL_SetWindowMaximumSize(win.window, width, pixelHeight);
+  sdl.SDL_SetWindowMinimumSize(win.window, 16 * win.cellWidth, 4 * win.cellHeight);
+  sdl.SDL_SetWindowMaximumSize(win.window, width, pixelHeight);
   for (auto& row : win.cells) {
     for (Cell& cell : row) cell = Cell{' ', defaultForeground, defaultBackground};
   }
@@ -394,7 +398,7 @@ bool windowInit() {
   win.allStale = true;
   win.caretVisible = false;
   win.wakeQueued.store(false);
-  SDL_StartTextInput();
+  sdl.SDL_StartTextInput();
   win.up = true;
   win.wakeable.store(true);
   return true;
@@ -403,7 +407,7 @@ bool windowInit() {
 void windowShutdown(int) {
   hostAudioShutdown();
   releaseAll();
-  SDL_Quit();
+  if (sdlTtfLoad()) sdl.SDL_Quit();
 }
 
 void windowScreenInfo(HostScreenInfo* info) {
@@ -413,8 +417,8 @@ void windowScreenInfo(HostScreenInfo* info) {
   info->screenWidth = fallbackScreenWidth;
   info->screenHeight = fallbackScreenHeight;
   SDL_DisplayMode mode{};
-  int display = win.window != nullptr ? SDL_GetWindowDisplayIndex(win.window) : 0;
-  if (win.up && SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 && mode.h > 0) {
+  int display = win.window != nullptr ? sdl.SDL_GetWindowDisplayIndex(win.window) : 0;
+  if (win.up && sdl.SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.w > 0 && mode.h > 0) {
     info->screenWidth = mode.w;
     info->screenHeight = mode.h;
   }
@@ -424,12 +428,12 @@ void windowShow(bool visible) {
   if (!win.up || visible == win.visible) return;
   win.visible = visible;
   if (visible) {
-    SDL_ShowWindow(win.window);
-    SDL_RaiseWindow(win.window);
+    sdl.SDL_ShowWindow(win.window);
+    sdl.SDL_RaiseWindow(win.window);
     win.allStale = true;
     present();
   } else {
-    SDL_HideWindow(win.window);
+    sdl.SDL_HideWindow(win.window);
   }
 }
 
@@ -437,7 +441,7 @@ void windowTitle(const char* latin1) {
   if (!win.up) return;
   char utf8[titleBytes];
   latin1ToUtf8Text(latin1 != nullptr ? latin1 : "", utf8, sizeof utf8, true);
-  SDL_SetWindowTitle(win.window, utf8);
+  sdl.SDL_SetWindowTitle(win.window, utf8);
 }
 
 void windowDrawText(int column, int row, const uint8_t* latin1, int count, uint32_t fg, uint32_t bg) {
@@ -487,7 +491,7 @@ void windowCaret(bool visible, int column, int row) {
 // SDL has no bell: the window asks for attention briefly (the task bar's flash), which a focused
 // window does not need.
 void windowBell() {
-  if (win.up && win.visible) SDL_FlashWindow(win.window, SDL_FLASH_BRIEFLY);
+  if (win.up && win.visible) sdl.SDL_FlashWindow(win.window, SDL_FLASH_BRIEFLY);
 }
 
 void windowMessageBox(const char* latin1Text, const char* latin1Caption, unsigned type) {
@@ -501,7 +505,8 @@ void windowMessageBox(const char* latin1Text, const char* latin1Caption, unsigne
   if ((type & MB_ICONSTOP) != 0) std::fprintf(stderr, "%s: %s\n", caption, text);
   present();
   SDL_Window* parent = win.up && win.visible ? win.window : nullptr;
-  if (SDL_ShowSimpleMessageBox(flags, caption, text, parent) != 0 && (type & MB_ICONSTOP) == 0) {
+  bool shown = sdlTtfLoad() && sdl.SDL_ShowSimpleMessageBox(flags, caption, text, parent) == 0;
+  if (!shown && (type & MB_ICONSTOP) == 0) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
   }
   win.allStale = true;
@@ -520,7 +525,7 @@ void windowWaitUntil(uint64_t deadlineMs) {
     uint64_t wait = deadlineMs - now;
     if (wait > longestWaitMs) wait = longestWaitMs;
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) handleEvent(event);
+    if (sdl.SDL_WaitEventTimeout(&event, static_cast<int>(wait)) == 1) handleEvent(event);
   }
 }
 
@@ -538,15 +543,15 @@ void windowTimeOfDay(int* hour, int* minute, int* second, int* hundredths) {
 bool windowClipboardSet(const char* latin1) {
   if (!win.up) return false;
   latin1ToUtf8Text(latin1 != nullptr ? latin1 : "", win.clipboard, clipboardBytes, true);
-  return SDL_SetClipboardText(win.clipboard) == 0;
+  return sdl.SDL_SetClipboardText(win.clipboard) == 0;
 }
 
 bool windowClipboardGet(char* latin1, int size) {
-  if (!win.up || size <= 0 || SDL_HasClipboardText() != SDL_TRUE) return false;
-  char* utf8 = SDL_GetClipboardText();
+  if (!win.up || size <= 0 || sdl.SDL_HasClipboardText() != SDL_TRUE) return false;
+  char* utf8 = sdl.SDL_GetClipboardText();
   if (utf8 == nullptr) return false;
   utf8ToLatin1Text(utf8, latin1, size, true);
-  SDL_free(utf8);
+  sdl.SDL_free(utf8);
   return true;
 }
 
@@ -555,7 +560,7 @@ void windowWake() {
   if (!win.wakeable.load() || win.wakeQueued.exchange(true)) return;
   SDL_Event event{};
   event.type = win.wakeEvent;
-  if (SDL_PushEvent(&event) != 1) win.wakeQueued.store(false);
+  if (sdl.SDL_PushEvent(&event) != 1) win.wakeQueued.store(false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // handed lands in a file) and its dummy driver (which plays in real time): the bytes arrive in order,
 // every block comes back as one done notice in the order written, and a reset returns them at once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -217,6 +218,34 @@ TEST_F(HostAudio, WithNoDeviceTheOpenFailsAndNothingStaysOpen) {
   EXPECT_NE(open(11025, 8, 1), MMSYSERR_ALLOCATED) << "a failed open leaves no device behind";
   device = 0;
   EXPECT_FALSE(hostAudioDeviceHeld());
+}
+
+// Without a usable libSDL2 the device does not open, as without a card, one line on standard error
+// says why (once, however many opens follow), and nothing calls into the missing library. A process
+// loads the library once, so the test runs again in a process of its own with an empty stand-in for
+// it first on the library path.
+TEST_F(HostAudio, WithoutTheLibraryTheOpenFailsWithOneLine) {
+  if (std::getenv("VERBIA_TEST_BROKEN_SDL") != nullptr) {
+    for (int rate : {11025, 22050, 11025}) {
+      EXPECT_NE(open(rate, 8, 1), 0u);
+      device = 0;
+    }
+    EXPECT_FALSE(hostAudioDeviceHeld());
+    return;
+  }
+  char self[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  std::string folder = testDriveC() + "/../no-sdl";
+  std::string errors = folder + "/stderr.txt";
+  ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && : > '" + folder + "/libSDL2-2.0.so.0'").c_str()), 0);
+  std::string command = "LD_LIBRARY_PATH='" + folder + "' VERBIA_TEST_BROKEN_SDL=1 '" + self +
+                        "' --gtest_filter=HostAudio.WithoutTheLibraryTheOpenFailsWithOneLine >/dev/null 2>'" +
+                        errors + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0) << readHostFile(errors);
+  std::string text = readHostFile(errors);
+  size_t first = text.find("libSDL2-2.0.so.0 cannot be loaded");
+  EXPECT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "said once, on one line: " << text;
 }
 
 }  // namespace
