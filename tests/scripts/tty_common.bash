@@ -11,10 +11,14 @@ fi
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
 
 work=$(mktemp -d /tmp/verbia-tty-XXXXXX)
-socket=$work/tmux.sock
+# Each start gets a server of its own: a server just killed may still be going away on its socket.
+starts=0
+socket=$work/tmux.0.sock
 tm() { tmux -S "$socket" "$@"; }
 cleanup() {
-  tm kill-server 2>/dev/null || true
+  for s in "$work"/tmux.*.sock; do
+    [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -29,6 +33,8 @@ fail() {
 # Starts the program (in a pane of COLUMNS x ROWS, default 80 x 25); its exit code lands in $work/rc and the terminal modes before and after in
 # $work/stty.before and $work/stty.after.
 start_program() {
+  starts=$((starts + 1))
+  socket=$work/tmux.$starts.sock
   cat >"$work/run.sh" <<RUN
 cd '$work'
 stty -g >'$work/stty.before'
