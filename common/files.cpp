@@ -52,43 +52,38 @@ static void resetText(TextFile& file, bool writing) {
   file.bufferStart = file.bufferEnd = 0;
 }
 
-bool openTextForReading(TextFile& file, const ShortText& name) {
-  resetText(file, false);
+enum class TextOpen { read, create, reserve };
+
+// Opens a text file the given way; the empty name binds it to the console's standard stream.
+static bool openText(TextFile& file, const ShortText& name, TextOpen how) {
+  resetText(file, how != TextOpen::read);
   char path[fileNameLimit + 1];
   fileLayerName(name, path);
   if (path[0] == 0) {
     file.standard = true;
-    return fileLayer.streams.readLine != nullptr;
+    return how == TextOpen::read ? fileLayer.streams.readLine != nullptr : fileLayer.streams.write != nullptr;
   }
-  file.handle = _lopen(path, OF_READ);
+  switch (how) {
+    case TextOpen::read:
+      file.handle = _lopen(path, OF_READ);
+      break;
+    case TextOpen::create:
+      file.handle = _lcreat(path, 0);
+      break;
+    case TextOpen::reserve:
+      // An existing file is opened without emptying it; only a file that is not there yet is created.
+      file.handle = _lopen(path, OF_WRITE);
+      if (file.handle == HFILE_ERROR) file.handle = _lcreat(path, 0);
+      break;
+  }
   return file.handle != HFILE_ERROR;
 }
 
-bool createText(TextFile& file, const ShortText& name) {
-  resetText(file, true);
-  char path[fileNameLimit + 1];
-  fileLayerName(name, path);
-  if (path[0] == 0) {
-    file.standard = true;
-    return fileLayer.streams.write != nullptr;
-  }
-  file.handle = _lcreat(path, 0);
-  return file.handle != HFILE_ERROR;
-}
+bool openTextForReading(TextFile& file, const ShortText& name) { return openText(file, name, TextOpen::read); }
 
-bool reserveText(TextFile& file, const ShortText& name) {
-  resetText(file, true);
-  char path[fileNameLimit + 1];
-  fileLayerName(name, path);
-  if (path[0] == 0) {
-    file.standard = true;
-    return fileLayer.streams.write != nullptr;
-  }
-  // An existing file is opened without emptying it; only a file that is not there yet is created.
-  file.handle = _lopen(path, OF_WRITE);
-  if (file.handle == HFILE_ERROR) file.handle = _lcreat(path, 0);
-  return file.handle != HFILE_ERROR;
-}
+bool createText(TextFile& file, const ShortText& name) { return openText(file, name, TextOpen::create); }
+
+bool reserveText(TextFile& file, const ShortText& name) { return openText(file, name, TextOpen::reserve); }
 
 bool sameTextFile(const TextFile& a, const TextFile& b) {
   if (a.standard || b.standard) return false;

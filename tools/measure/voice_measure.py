@@ -460,7 +460,7 @@ def spectrogram(build, out, docs):
         ours, theirs = os.path.join(folder, "ours.wav"), os.path.join(folder, "espeak.wav")
         speak_to_wav(build, sentence, ours, speed=2)
         espeak_to_wav(sentence, theirs)
-        target = os.path.join(docs, "synth-spectrogram.png")
+        target = os.path.join(docs, "voice-sonogram.png")
         # One picture, one channel each: sox draws the channels one above the other.
         subprocess.run(["sox", "-M", ours, theirs, "-n", "spectrogram", "-x", "1200", "-y", "257", "-t",
                         "speed 2: ours (channel 1, above), espeak-ng pt-br at 11025 Hz (channel 2, below)",
