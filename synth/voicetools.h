@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/latin1.h"
 #include "common/shorttext.h"
 
 struct SpeedPreset {
@@ -18,11 +19,6 @@ SpeedPreset speedPreset(int speed);
 // DIFONES2 as the front end does; the loadSpeechData code.
 int loadVoiceAtSpeed(int speed);
 
-// UTF-8 to Latin-1; malformed bytes and characters beyond U+00FF become SUB (26), which the
-// translator spells as an unmapped character. Cut at 255 characters.
-ShortText latin1FromUtf8(const char* utf8, size_t count);
-// The same into out, at most room bytes; the number of bytes written.
-size_t latin1FromUtf8Into(const char* utf8, size_t count, char* out, size_t room);
 
 // Converts the text word by word and speaks the transcriptions, each holding as many whole words as
 // fit in 255 characters, so no word is lost to the cut. Called per transcription, if set, instead

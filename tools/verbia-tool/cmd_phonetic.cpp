@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/files.h"
+#include "common/latin1.h"
 #include "common/shorttext.h"
 #include "platform/platform.h"
 #include "translator/translator.h"
@@ -15,9 +16,6 @@ namespace {
 constexpr int settingsValueBytes = 80;
 constexpr int hostPathBytes = 4096;
 constexpr int outputBufferBytes = 1 << 16;
-// What a character outside Latin-1 becomes: SUB, a control character, which the translator reads as
-// the unmapped-character marker.
-constexpr char substituteChar = 0x1A;
 
 struct {
   char output[outputBufferBytes];
@@ -45,54 +43,6 @@ void put(const char* bytes, size_t count) {
     bytes += n;
     count -= n;
   }
-}
-
-// UTF-8 to Latin-1, cut at 255 characters. Malformed bytes and characters beyond U+00FF become SUB.
-ShortText latin1FromUtf8(const char* utf8, size_t count) {
-  ShortText text;
-  size_t i = 0;
-  while (i < count && text.length < shortTextCapacity) {
-    auto b = static_cast<uint8_t>(utf8[i]);
-    uint32_t code = 0;
-    int extra = 0;
-    if (b < 0x80) {
-      code = b;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      code = b & 0x1Fu;
-      extra = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      code = b & 0x0Fu;
-      extra = 2;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      code = b & 0x07u;
-      extra = 3;
-    } else {
-      textAppendChar(text, substituteChar);
-      ++i;
-      continue;
-    }
-    size_t j = i + 1;
-    bool good = true;
-    for (int k = 0; k < extra; ++k, ++j) {
-      if (j >= count || (static_cast<uint8_t>(utf8[j]) & 0xC0) != 0x80) {
-        good = false;
-        break;
-      }
-      code = (code << 6) | (static_cast<uint8_t>(utf8[j]) & 0x3Fu);
-    }
-    // overlong forms and code points past U+10FFFF are malformed too
-    if (good && ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)))) {
-      good = false;
-    }
-    if (!good) {
-      textAppendChar(text, substituteChar);
-      ++i;
-      continue;
-    }
-    textAppendChar(text, code <= 0xFF ? static_cast<char>(code) : substituteChar);
-    i = j;
-  }
-  return text;
 }
 
 void putLatin1AsUtf8(const ShortText& text) {
