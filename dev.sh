@@ -32,6 +32,12 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 
+build_target() {  # build_target DIR TARGET [cmake options...]
+  local dir=$1 target=$2; shift 2
+  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs" --target "$target"
+}
+
 cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -47,7 +53,7 @@ case "$cmd" in
           -DVERBIA_VOICE_DATA_DIR="$top/build/data/voice"
     (cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$jobs")
     if [ -x "$top/fuzz/run.sh" ]; then
-      build build-fuzz -DCMAKE_BUILD_TYPE=Debug -DVERBIA_FUZZ=ON -DVERBIA_VOICE=OFF \
+      build_target build-fuzz verbia_fuzz_targets -DCMAKE_BUILD_TYPE=Debug -DVERBIA_FUZZ=ON -DVERBIA_VOICE=OFF \
             -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
       "$top/fuzz/run.sh" "$top/build-fuzz"
     fi
