@@ -6,28 +6,10 @@
 #include <vector>
 
 #include "common/files.h"
+#include "tests/support/support.h"
 
 namespace {
 
-void writeRaw(const char* dosPath, const std::string& bytes) {
-  HFILE f = _lcreat(dosPath, 0);
-  ASSERT_NE(f, HFILE_ERROR);
-  ASSERT_EQ(_lwrite(f, bytes.data(), static_cast<UINT>(bytes.size())), bytes.size());
-  ASSERT_EQ(_lclose(f), 0);
-}
-
-std::string readRaw(const char* dosPath) {
-  HFILE f = _lopen(dosPath, OF_READ);
-  if (f == HFILE_ERROR) return "<missing>";
-  std::string bytes;
-  char chunk[256];
-  UINT got;
-  while ((got = _lread(f, chunk, sizeof chunk)) > 0 && got != static_cast<UINT>(HFILE_ERROR)) {
-    bytes.append(chunk, got);
-  }
-  _lclose(f);
-  return bytes;
-}
 
 std::vector<std::string> readLines(const char* name) {
   std::vector<std::string> lines;
@@ -57,21 +39,21 @@ TEST(FilesTest, NamesAreCutTo79CharactersAndConvertedToTheDosSet) {
   writeLineTo(file, shortText("x"));
   closeText(file);
   std::string cut = longName.substr(0, 79);
-  EXPECT_EQ(readRaw(cut.c_str()), "x\r\n");
+  EXPECT_EQ(readDosFile(cut.c_str()), "x\r\n");
 }
 
 TEST(FilesTest, TextLinesEndAtCarriageReturnAndControlZEndsTheFile) {
   const std::string long300(300, 'x');
-  writeRaw("C:\\LINES.TXT", "ab\r\ncd\re\nf\r\n" + long300 + "\r\nnext\r\n\r\nlast\x1a" "after\r\n");
+  writeDosFile("C:\\LINES.TXT", "ab\r\ncd\re\nf\r\n" + long300 + "\r\nnext\r\n\r\nlast\x1a" "after\r\n");
   std::vector<std::string> expected = {"ab", "cd", "e\nf", std::string(255, 'x'), "next", "", "last"};
   EXPECT_EQ(readLines("C:\\LINES.TXT"), expected);
 
   // A last line without a line end is a line like the others; an empty file has no line at all.
-  writeRaw("C:\\TAIL.TXT", "one\r\ntwo");
+  writeDosFile("C:\\TAIL.TXT", "one\r\ntwo");
   EXPECT_EQ(readLines("C:\\TAIL.TXT"), (std::vector<std::string>{"one", "two"}));
-  writeRaw("C:\\EMPTY.TXT", "");
+  writeDosFile("C:\\EMPTY.TXT", "");
   EXPECT_EQ(readLines("C:\\EMPTY.TXT"), std::vector<std::string>{});
-  writeRaw("C:\\CTRLZ.TXT", "\x1a" "hidden\r\n");
+  writeDosFile("C:\\CTRLZ.TXT", "\x1a" "hidden\r\n");
   EXPECT_EQ(readLines("C:\\CTRLZ.TXT"), std::vector<std::string>{});
 }
 
@@ -85,12 +67,12 @@ TEST(FilesTest, WrittenLinesEndInCarriageReturnAndLineFeed) {
   std::string big(5000, 'b');
   for (size_t i = 0; i < big.size(); i += 250) writeTextTo(file, shortText(big.c_str() + i, 250));
   closeText(file);
-  EXPECT_EQ(readRaw("C:\\OUT.HTM"), "\r\nol&aacute;<br>\r\nm\xe3" "e" + big);
+  EXPECT_EQ(readDosFile("C:\\OUT.HTM"), "\r\nol&aacute;<br>\r\nm\xe3" "e" + big);
 
   // Creating an existing file empties it.
   ASSERT_TRUE(createText(file, shortText("C:\\OUT.HTM")));
   closeText(file);
-  EXPECT_EQ(readRaw("C:\\OUT.HTM"), "");
+  EXPECT_EQ(readDosFile("C:\\OUT.HTM"), "");
 
   static TextFile missing;
   EXPECT_FALSE(openTextForReading(missing, shortText("C:\\NO\\SUCH.TXT")));

@@ -7,31 +7,12 @@
 #include <vector>
 
 #include "common/files.h"
+#include "tests/support/support.h"
 
 namespace {
 
 constexpr int B = textFileBufferBytes;  // bytes per read
 
-void writeRaw(const char* dosPath, const std::string& bytes) {
-  HFILE f = _lcreat(dosPath, 0);
-  ASSERT_NE(f, HFILE_ERROR);
-  ASSERT_EQ(_lwrite(f, bytes.data(), static_cast<UINT>(bytes.size())), bytes.size());
-  ASSERT_EQ(_lclose(f), 0);
-}
-
-std::string readRaw(const char* dosPath) {
-  HFILE f = _lopen(dosPath, OF_READ);
-  if (f == HFILE_ERROR) return "<missing>";
-  std::string bytes;
-  std::vector<char> chunk(65536);
-  UINT got;
-  while ((got = _lread(f, chunk.data(), static_cast<UINT>(chunk.size()))) > 0 &&
-         got != static_cast<UINT>(HFILE_ERROR)) {
-    bytes.append(chunk.data(), got);
-  }
-  _lclose(f);
-  return bytes;
-}
 
 std::string a(int n) { return std::string(static_cast<size_t>(n), 'a'); }
 
@@ -81,7 +62,7 @@ std::string copied(const char* name, const HighByteTexts& texts, const char* lin
   bool inputAtEnd = textAtEnd(in);
   closeText(in);
   closeText(out);
-  std::string bytes = readRaw("C:\\COPY.OUT");
+  std::string bytes = readDosFile("C:\\COPY.OUT");
   if (!inputAtEnd) return "<input left unread>";
   return bytes.compare(0, 2, "\r\n") == 0 ? bytes.substr(2) : "<leading line lost>";
 }
@@ -116,7 +97,7 @@ TEST(TextFileBuffer, LinesSplitByAReadAreReadWhole) {
        {a(255), std::string(255, 'z'), "next"}},
   };
   for (const Case& c : cases) {
-    writeRaw("C:\\EDGE.TXT", c.bytes);
+    writeDosFile("C:\\EDGE.TXT", c.bytes);
     EXPECT_EQ(readLines("C:\\EDGE.TXT"), c.lines) << c.what;
   }
 }
@@ -152,7 +133,7 @@ TEST(TextFileBuffer, CopyTextLinesIsTheLineByLineLoop) {
   };
   const HighByteTexts texts = testTexts();
   for (const Case& c : cases) {
-    writeRaw("C:\\COPY.TXT", c.bytes);
+    writeDosFile("C:\\COPY.TXT", c.bytes);
     for (const char* lineEnd : {"\r\n", "<br>\r\n"}) {
       EXPECT_EQ(copied("C:\\COPY.TXT", texts, lineEnd), lineByLine("C:\\COPY.TXT", texts, lineEnd))
           << c.what << " with line end " << (lineEnd[0] == '<' ? "<br>" : "CR LF");
@@ -171,7 +152,7 @@ TEST(TextFileBuffer, CopyTextLinesOnAMixOfLines) {
     for (int i = 0; i < n; ++i) bytes += pieces[random() % 9];
     bytes += random() % 4 == 0 ? "\r" : "\r\n";
   }
-  writeRaw("C:\\MIX.TXT", bytes);
+  writeDosFile("C:\\MIX.TXT", bytes);
   const HighByteTexts texts = testTexts();
   EXPECT_EQ(copied("C:\\MIX.TXT", texts, "<br>\r\n"), lineByLine("C:\\MIX.TXT", texts, "<br>\r\n"));
 }
@@ -186,7 +167,7 @@ TEST(TextFileBuffer, CopyTextLinesOnTheStandardStreams) {
   static TextFile out;
   static TextFile in;
   ASSERT_TRUE(createText(out, shortText("")));
-  writeRaw("C:\\TWO.TXT", "ol\xe1\r\n" + std::string(300, '\xe1') + "\r\n");
+  writeDosFile("C:\\TWO.TXT", "ol\xe1\r\n" + std::string(300, '\xe1') + "\r\n");
   ASSERT_TRUE(openTextForReading(in, shortText("C:\\TWO.TXT")));
   const HighByteTexts texts = testTexts();
   copyTextLines(in, out, texts, "\r\n");

@@ -6,31 +6,12 @@
 #include <vector>
 
 #include "common/files.h"
+#include "tests/support/support.h"
 #include "generator/dialogue.h"
 #include "generator/entities.h"
 
 namespace {
 
-void writeRaw(const char* dosPath, const std::string& bytes) {
-  HFILE f = _lcreat(dosPath, 0);
-  ASSERT_NE(f, HFILE_ERROR);
-  ASSERT_EQ(_lwrite(f, bytes.data(), static_cast<UINT>(bytes.size())), bytes.size());
-  ASSERT_EQ(_lclose(f), 0);
-}
-
-std::string readRaw(const char* dosPath) {
-  HFILE f = _lopen(dosPath, OF_READ);
-  if (f == HFILE_ERROR) return "<missing>";
-  std::string bytes;
-  std::vector<char> chunk(65536);
-  UINT got;
-  while ((got = _lread(f, chunk.data(), static_cast<UINT>(chunk.size()))) > 0 &&
-         got != static_cast<UINT>(HFILE_ERROR)) {
-    bytes.append(chunk.data(), got);
-  }
-  _lclose(f);
-  return bytes;
-}
 
 std::string converted(const char* name, bool lineBreaks) {
   static TextFile in;
@@ -41,7 +22,7 @@ std::string converted(const char* name, bool lineBreaks) {
   convertText(in, out, lineBreaks);
   closeText(in);
   closeText(out);
-  return readRaw("C:\\SAIDA.HTM");
+  return readDosFile("C:\\SAIDA.HTM");
 }
 
 std::string lineByLine(const char* name, bool lineBreaks) {
@@ -71,7 +52,7 @@ TEST(ConvertText, IsAccentsToEntitiesLineByLine) {
       std::string(textFileBufferBytes - 3, 'a') + "\xe3\xe3\xe3\xe3\r\n\xc7\r",
   };
   for (const std::string& bytes : fixtures) {
-    writeRaw("C:\\TEXTO.TXT", bytes);
+    writeDosFile("C:\\TEXTO.TXT", bytes);
     for (bool lineBreaks : {false, true}) {
       EXPECT_EQ(converted("C:\\TEXTO.TXT", lineBreaks), lineByLine("C:\\TEXTO.TXT", lineBreaks))
           << bytes.substr(0, 40) << (lineBreaks ? " with <br>" : "");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -73,4 +74,25 @@ std::string screenRow(int row) {
 void resetPlatformAndSim() {
   platformResetForTest();
   simResetForTest();
+}
+
+void writeDosFile(const char* dosPath, const std::string& bytes) {
+  HFILE f = _lcreat(dosPath, 0);
+  ASSERT_NE(f, HFILE_ERROR) << dosPath;
+  ASSERT_EQ(_lwrite(f, bytes.data(), static_cast<UINT>(bytes.size())), bytes.size());
+  ASSERT_EQ(_lclose(f), 0);
+}
+
+std::string readDosFile(const char* dosPath) {
+  HFILE f = _lopen(dosPath, OF_READ);
+  if (f == HFILE_ERROR) return "<missing>";
+  std::string bytes;
+  std::vector<char> chunk(65536);
+  UINT got;
+  while ((got = _lread(f, chunk.data(), static_cast<UINT>(chunk.size()))) > 0 &&
+         got != static_cast<UINT>(HFILE_ERROR)) {
+    bytes.append(chunk.data(), got);
+  }
+  _lclose(f);
+  return bytes;
 }

@@ -11,6 +11,10 @@ std::string testDriveCPath(const std::string& relative);
 bool writeDriveCFile(const std::string& relative, const std::string& bytes);
 // Reads a host file whole; empty when it cannot.
 std::string readHostFile(const std::string& hostPath);
+// Writes or reads a whole file through the platform's file calls, by its DOS path; reading a missing
+// file gives "<missing>".
+void writeDosFile(const char* dosPath, const std::string& bytes);
+std::string readDosFile(const char* dosPath);
 // Writes the settings file C:\WINDOWS\VERBIA.INI.
 bool writeSettings(const std::string& iniText);
 
