@@ -268,6 +268,13 @@ def has_step(x, t):
     return abs(x[t] - x[t - 1]) > max(16 / 128, 3 * around)
 
 
+def espeak_vowel_middles(marks):
+    """The middle of each vowel of espeak-ng's reading between two other phones: where a join from vowel to
+    vowel (a unit cut inside its vowel) would fall."""
+    return [(marks[k][0] + marks[k + 1][0]) // 2 for k in range(1, len(marks) - 1)
+            if not marks[k][1].startswith("_") and marks[k][1][0] in ESPEAK_VOWELS]
+
+
 def espeak_boundaries(marks):
     """The phone boundaries of espeak-ng's reading where our voice joins two pieces: after a vowel (before
     a consonant or another vowel) and between two consonants. A consonant into its vowel lies inside one
@@ -282,7 +289,7 @@ def joins(build, out, sentences):
     voice = os.environ.get("VERBIA_VOICE_BUILDER", os.path.join(build, "tools", "voice", "verbia-voice"))
     with tempfile.TemporaryDirectory() as folder:
         join_distances, inside_distances, recorded_distances = [], [], []
-        espeak_joins, espeak_inside = [], []
+        espeak_joins, espeak_inside, espeak_middles = [], [], []
         not_counted = 0
         steps, contiguous = 0, 0
         for sentence in sentences:
@@ -335,6 +342,10 @@ def joins(build, out, sentences):
                 d = join_distance(y, t, floor, quiet)
                 if d is not None:
                     espeak_joins.append(d)
+            for t in espeak_vowel_middles(marks):
+                d = join_distance(y, t, floor, quiet)
+                if d is not None:
+                    espeak_middles.append(d)
             near = np.zeros(len(y), dtype=bool)
             for t in boundaries:
                 near[max(0, t - JOIN_FRAME // 2):t + JOIN_FRAME // 2] = True
@@ -368,6 +379,10 @@ def joins(build, out, sentences):
                    "pieces; our median join is %.2f times its median boundary" %
                    (REFERENCE_RATE, len(espeak_joins), theirs_median, theirs_median / float(np.median(espeak_inside)),
                     float(np.median(espeak_inside)), theirs_median / inside, float(np.median(joined)) / theirs_median))
+        out.append("joins, second reference point: the same reading measured in the middle of its vowels, where "
+                   "units cut inside a vowel would join: %d points, median %.2f dB, %.2f times its median elsewhere" %
+                   (len(espeak_middles), float(np.median(espeak_middles)),
+                    float(np.median(espeak_middles)) / float(np.median(espeak_inside))))
 
 
 def closeness(build, out, sentences):
