@@ -72,7 +72,7 @@ TEST_F(RealData, CommonWords) {
       {"rainha", "[ rr/a/ I/ nh/a^]"},        // hiatus before nh
       {"juiz", "[ j/u/ I/s]"},                // hiatus before a final z
       {"aqui", "[a/ k/I]"},                   // stress after qu, which the ending rules put on the u
-      {"parque", "[ p/A/r/ k/i]"},            // stress before -que
+      {"parque", "[ p/Ar/ k/i]"},             // stress before -que (the coda r joins the vowel's piece)
       {"vez", "[ v/E^y/s]"},                  // glide before a final stressed s sound
       {"ruim", "[ rr/w/I~]"},                 // -uim stressed on the i
       {"muito", "[ m/U~/y/ t/u]"},            // nasal diphthong without a written nasal
