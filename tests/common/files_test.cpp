@@ -10,19 +10,6 @@
 
 namespace {
 
-
-std::vector<std::string> readLines(const char* name) {
-  std::vector<std::string> lines;
-  static TextFile file;
-  if (!openTextForReading(file, shortText(name))) return {"<not opened>"};
-  while (!textAtEnd(file)) {
-    ShortText line = readTextLine(file);
-    lines.emplace_back(line.chars, line.length);
-  }
-  closeText(file);
-  return lines;
-}
-
 TEST(FilesTest, NamesAreCutTo79CharactersAndConvertedToTheDosSet) {
   // c-cedilla is 0xE7 in the Windows set and 0x87 in code page 850.
   std::string name = "C:\\\xe7" + std::string(120, 'a');
@@ -46,15 +33,15 @@ TEST(FilesTest, TextLinesEndAtCarriageReturnAndControlZEndsTheFile) {
   const std::string long300(300, 'x');
   writeDosFile("C:\\LINES.TXT", "ab\r\ncd\re\nf\r\n" + long300 + "\r\nnext\r\n\r\nlast\x1a" "after\r\n");
   std::vector<std::string> expected = {"ab", "cd", "e\nf", std::string(255, 'x'), "next", "", "last"};
-  EXPECT_EQ(readLines("C:\\LINES.TXT"), expected);
+  EXPECT_EQ(readDosTextLines("C:\\LINES.TXT"), expected);
 
   // A last line without a line end is a line like the others; an empty file has no line at all.
   writeDosFile("C:\\TAIL.TXT", "one\r\ntwo");
-  EXPECT_EQ(readLines("C:\\TAIL.TXT"), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(readDosTextLines("C:\\TAIL.TXT"), (std::vector<std::string>{"one", "two"}));
   writeDosFile("C:\\EMPTY.TXT", "");
-  EXPECT_EQ(readLines("C:\\EMPTY.TXT"), std::vector<std::string>{});
+  EXPECT_EQ(readDosTextLines("C:\\EMPTY.TXT"), std::vector<std::string>{});
   writeDosFile("C:\\CTRLZ.TXT", "\x1a" "hidden\r\n");
-  EXPECT_EQ(readLines("C:\\CTRLZ.TXT"), std::vector<std::string>{});
+  EXPECT_EQ(readDosTextLines("C:\\CTRLZ.TXT"), std::vector<std::string>{});
 }
 
 TEST(FilesTest, WrittenLinesEndInCarriageReturnAndLineFeed) {

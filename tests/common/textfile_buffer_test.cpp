@@ -13,7 +13,6 @@ namespace {
 
 constexpr int B = textFileBufferBytes;  // bytes per read
 
-
 std::string a(int n) { return std::string(static_cast<size_t>(n), 'a'); }
 
 // A table with texts of every length from 1 to 8, so that cuts fall at every place inside a text.
@@ -67,18 +66,6 @@ std::string copied(const char* name, const HighByteTexts& texts, const char* lin
   return bytes.compare(0, 2, "\r\n") == 0 ? bytes.substr(2) : "<leading line lost>";
 }
 
-std::vector<std::string> readLines(const char* name) {
-  static TextFile file;
-  std::vector<std::string> lines;
-  if (!openTextForReading(file, shortText(name))) return {"<not opened>"};
-  while (!textAtEnd(file)) {
-    ShortText line = readTextLine(file);
-    lines.emplace_back(line.chars, line.length);
-  }
-  closeText(file);
-  return lines;
-}
-
 TEST(TextFileBuffer, LinesSplitByAReadAreReadWhole) {
   struct Case {
     const char* what;
@@ -98,7 +85,7 @@ TEST(TextFileBuffer, LinesSplitByAReadAreReadWhole) {
   };
   for (const Case& c : cases) {
     writeDosFile("C:\\EDGE.TXT", c.bytes);
-    EXPECT_EQ(readLines("C:\\EDGE.TXT"), c.lines) << c.what;
+    EXPECT_EQ(readDosTextLines("C:\\EDGE.TXT"), c.lines) << c.what;
   }
 }
 

@@ -12,19 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/support.h"
+
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 bool exists(const std::string& path) {
   struct stat info;
@@ -56,7 +46,7 @@ struct Scenario {
   ProgramRun run(const std::string& keys, const std::string& prefix = "") const {
     const char* processPrefix = getenv("VERBIA_PREFIX");
     std::string shared = std::string(processPrefix != nullptr ? processPrefix : folder_.c_str()) + "/program";
-    writeFile(path("keys.txt"), keys);
+    EXPECT_TRUE(writeHostFile(path("keys.txt"), keys));
     std::string program = std::string(VERBIA_BINARY_DIR) + "/generator/verbia-html";
     std::string command = "cd '" + folder_ + "' && VERBIA_HOST=sim VERBIA_PREFIX='" +
                           (prefix.empty() ? shared : prefix) + "' VERBIA_SIM_KEYS='" +
@@ -65,8 +55,8 @@ struct Scenario {
     int status = system(command.c_str());
     ProgramRun r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
-    r.trace = readFile(path("trace.txt"));
-    r.errors = readFile(path("stderr.txt"));
+    r.trace = readHostFile(path("trace.txt"));
+    r.errors = readHostFile(path("stderr.txt"));
     return r;
   }
 
@@ -111,12 +101,12 @@ TEST(GeneratorDialogue, Conversions) {
   };
   for (const DialogueCase& c : cases) {
     Scenario s;
-    writeFile(s.path("texto.txt"), c.input);
+    EXPECT_TRUE(writeHostFile(s.path("texto.txt"), c.input));
     ProgramRun r = s.run(c.keys);
     EXPECT_EQ(r.exitCode, 0) << c.what << "\n" << r.trace << r.errors;
-    EXPECT_EQ(readFile(s.path("saida.htm")), c.output) << c.what;
+    EXPECT_EQ(readHostFile(s.path("saida.htm")), c.output) << c.what;
     for (const std::string& text : c.shown) EXPECT_NE(r.trace.find(text), std::string::npos) << c.what << ": " << text;
-    EXPECT_EQ(readFile(s.path("texto.txt")), c.input) << c.what << ": the input is left as it was";
+    EXPECT_EQ(readHostFile(s.path("texto.txt")), c.input) << c.what << ": the input is left as it was";
   }
 }
 
@@ -134,7 +124,7 @@ TEST(GeneratorDialogue, EmptyOutputNameEndsWithoutAFile) {
 
 TEST(GeneratorDialogue, NamesAskedAgainUntilTheyWork) {
   Scenario s;
-  writeFile(s.path("texto.txt"), twoLines);
+  EXPECT_TRUE(writeHostFile(s.path("texto.txt"), twoLines));
   ProgramRun r = s.run(
       "type semPasta/saida.htm\nkey Enter\n"  // no such folder: cannot be created
       "type saidx\nkey Backspace\ntype a.htm\nkey Enter\n"  // a slip mended with Backspace
@@ -143,7 +133,7 @@ TEST(GeneratorDialogue, NamesAskedAgainUntilTheyWork) {
       "type texto.txt\nkey Enter\n"
       "type s\n");
   EXPECT_EQ(r.exitCode, 0) << r.trace;
-  EXPECT_EQ(readFile(s.path("saida.htm")), "\r\nol&aacute;<br>\r\nm&atilde;e<br>\r\n");
+  EXPECT_EQ(readHostFile(s.path("saida.htm")), "\r\nol&aacute;<br>\r\nm&atilde;e<br>\r\n");
   EXPECT_NE(r.trace.find("Nome de arquivo Invalido !"), std::string::npos) << r.trace;
   size_t missing = r.trace.find("Esse arquivo nao existe !");
   ASSERT_NE(missing, std::string::npos) << r.trace;
@@ -155,31 +145,31 @@ TEST(GeneratorDialogue, NamesAskedAgainUntilTheyWork) {
 TEST(GeneratorDialogue, NameFieldsHoldWhatFitsTheLine) {
   Scenario s;
   const std::string input44 = std::string(40, 'e') + ".txt";
-  writeFile(s.path(input44), "x\r\n");
+  EXPECT_TRUE(writeHostFile(s.path(input44), "x\r\n"));
   ProgramRun r = s.run("type " + std::string(50, 's') + "\nkey Enter\ntype " + input44 + "zz\nkey Enter\ntype n\n");
   EXPECT_EQ(r.exitCode, 0) << r.trace;
-  EXPECT_EQ(readFile(s.path(std::string(47, 's'))), "\r\nx\r\n");
+  EXPECT_EQ(readHostFile(s.path(std::string(47, 's'))), "\r\nx\r\n");
 }
 
 TEST(GeneratorDialogue, InputNamedAsTheOutputIsRefusedAndTheTextKept) {
   Scenario s;
-  writeFile(s.path("texto.txt"), twoLines);
+  EXPECT_TRUE(writeHostFile(s.path("texto.txt"), twoLines));
   // Ctrl+Break at the second question: the text named as the output must still be whole.
   ProgramRun r = s.run("type texto.txt\nkey Enter\ntype texto.txt\nkey Enter\nkey Ctrl+Break\nclose\n");
   EXPECT_NE(r.trace.find("Esse arquivo e o arquivo a gerar !"), std::string::npos) << r.trace;
-  EXPECT_EQ(readFile(s.path("texto.txt")), twoLines);
+  EXPECT_EQ(readHostFile(s.path("texto.txt")), twoLines);
 
   // Another text given then: the output is written from it.
-  writeFile(s.path("outro.txt"), "x\r\n");
+  EXPECT_TRUE(writeHostFile(s.path("outro.txt"), "x\r\n"));
   r = s.run("type texto.txt\nkey Enter\ntype texto.txt\nkey Enter\ntype outro.txt\nkey Enter\ntype n\n");
   EXPECT_EQ(r.exitCode, 0) << r.trace;
-  EXPECT_EQ(readFile(s.path("texto.txt")), "\r\nx\r\n");
+  EXPECT_EQ(readHostFile(s.path("texto.txt")), "\r\nx\r\n");
 }
 
 TEST(GeneratorDialogue, FailedWriteIsTheFatalRuntimeError) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Scenario s;
-  writeFile(s.path("texto.txt"), twoLines);
+  EXPECT_TRUE(writeHostFile(s.path("texto.txt"), twoLines));
   ProgramRun r = s.run("type /dev/full\nkey Enter\ntype texto.txt\nkey Enter\ntype n\n");
   EXPECT_EQ(r.exitCode, 101) << r.trace;
   EXPECT_NE(r.trace.find("Runtime error 101"), std::string::npos) << r.trace;
@@ -188,7 +178,7 @@ TEST(GeneratorDialogue, FailedWriteIsTheFatalRuntimeError) {
 
 TEST(GeneratorDialogue, DataFolderThatCannotBeMadeEndsWithCode1) {
   Scenario s;
-  writeFile(s.path("plain"), "a file, not a folder");
+  EXPECT_TRUE(writeHostFile(s.path("plain"), "a file, not a folder"));
   ProgramRun r = s.run("key Enter\n", s.path("plain/prefix"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.errors.find("plain/prefix"), std::string::npos) << r.errors;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -21,21 +22,6 @@ std::string makeTempFolder() {
   const char* made = mkdtemp(pattern);
   EXPECT_NE(made, nullptr);
   return made != nullptr ? made : "/tmp";
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::string folder = path.substr(0, path.rfind('/'));
-  std::string command = "mkdir -p '" + folder + "'";
-  ASSERT_EQ(system(command.c_str()), 0);
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void setModified(const std::string& path, time_t when) {
@@ -72,7 +58,7 @@ TEST(DataFolder, NewSettingsHoldEveryKeyWithItsDefault) {
   }
 
   // Every line is a comment, a section, a key or blank, and ends in CR LF.
-  std::string text = readFile(std::string(prefix) + "/drive_c/windows/VERBIA.INI");
+  std::string text = readHostFile(std::string(prefix) + "/drive_c/windows/VERBIA.INI");
   EXPECT_EQ(text, defaultSettingsText());
   std::istringstream lines(text);
   std::string line;
@@ -91,36 +77,36 @@ TEST(DataFolder, NewSettingsHoldEveryKeyWithItsDefault) {
 TEST(DataFolder, MirrorsTheStagedTreeAndKeepsTheUsersFiles) {
   std::string top = makeTempFolder();
   std::string stage = top + "/stage", prefix = top + "/prefix";
-  writeFile(stage + "/verbia/som/letras/_65.wav", "letter A");
-  writeFile(stage + "/verbia/som/navora/NVGERA.wav", "prompt");
-  writeFile(stage + "/windows/VERBIA.INI", "[VIDEO]\r\nCORLETRA=1\r\n");
-  writeFile(prefix + "/drive_c/windows/VERBIA.INI", "mine");
-  writeFile(prefix + "/drive_c/notes.txt", "user's own");
+  EXPECT_TRUE(writeHostFile(stage + "/verbia/som/letras/_65.wav", "letter A"));
+  EXPECT_TRUE(writeHostFile(stage + "/verbia/som/navora/NVGERA.wav", "prompt"));
+  EXPECT_TRUE(writeHostFile(stage + "/windows/VERBIA.INI", "[VIDEO]\r\nCORLETRA=1\r\n"));
+  EXPECT_TRUE(writeHostFile(prefix + "/drive_c/windows/VERBIA.INI", "mine"));
+  EXPECT_TRUE(writeHostFile(prefix + "/drive_c/notes.txt", "user's own"));
 
   InstallReport first = installDataFolder(prefix.c_str(), stage.c_str());
   ASSERT_TRUE(first.ok) << first.message;
   EXPECT_EQ(first.filesCopied, 2);
   EXPECT_FALSE(first.settingsWritten);
-  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/letras/_65.wav"), "letter A");
-  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/navora/NVGERA.wav"), "prompt");
-  EXPECT_EQ(readFile(prefix + "/drive_c/windows/VERBIA.INI"), "mine");
-  EXPECT_EQ(readFile(prefix + "/drive_c/notes.txt"), "user's own");
+  EXPECT_EQ(readHostFile(prefix + "/drive_c/verbia/som/letras/_65.wav"), "letter A");
+  EXPECT_EQ(readHostFile(prefix + "/drive_c/verbia/som/navora/NVGERA.wav"), "prompt");
+  EXPECT_EQ(readHostFile(prefix + "/drive_c/windows/VERBIA.INI"), "mine");
+  EXPECT_EQ(readHostFile(prefix + "/drive_c/notes.txt"), "user's own");
 
   // Unchanged: nothing is copied again.
   EXPECT_EQ(installDataFolder(prefix.c_str(), stage.c_str()).filesCopied, 0);
 
   // A file changed in size, one touched with the same size, and a new one are copied; no temporary
   // file is left beside them.
-  writeFile(stage + "/verbia/som/letras/_65.wav", "letter A, longer");
-  writeFile(stage + "/verbia/som/navora/NVGERA.wav", "PROMPT");
+  EXPECT_TRUE(writeHostFile(stage + "/verbia/som/letras/_65.wav", "letter A, longer"));
+  EXPECT_TRUE(writeHostFile(stage + "/verbia/som/navora/NVGERA.wav", "PROMPT"));
   setModified(stage + "/verbia/som/navora/NVGERA.wav", 1000000000);
-  writeFile(stage + "/verbia/som/difones/regras.rgr", "rules");
+  EXPECT_TRUE(writeHostFile(stage + "/verbia/som/difones/regras.rgr", "rules"));
   InstallReport again = installDataFolder(prefix.c_str(), stage.c_str());
   ASSERT_TRUE(again.ok) << again.message;
   EXPECT_EQ(again.filesCopied, 3);
-  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/letras/_65.wav"), "letter A, longer");
-  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/navora/NVGERA.wav"), "PROMPT");
-  EXPECT_EQ(readFile(prefix + "/drive_c/verbia/som/difones/regras.rgr"), "rules");
+  EXPECT_EQ(readHostFile(prefix + "/drive_c/verbia/som/letras/_65.wav"), "letter A, longer");
+  EXPECT_EQ(readHostFile(prefix + "/drive_c/verbia/som/navora/NVGERA.wav"), "PROMPT");
+  EXPECT_EQ(readHostFile(prefix + "/drive_c/verbia/som/difones/regras.rgr"), "rules");
   std::string leftovers = "find '" + prefix + "' -name '*verbia-tmp*' | grep -q .";
   EXPECT_NE(system(leftovers.c_str()), 0);
 
@@ -130,7 +116,7 @@ TEST(DataFolder, MirrorsTheStagedTreeAndKeepsTheUsersFiles) {
 
 TEST(DataFolder, FolderThatCannotBeMadeIsReported) {
   std::string top = makeTempFolder();
-  writeFile(top + "/plainfile", "x");
+  EXPECT_TRUE(writeHostFile(top + "/plainfile", "x"));
   std::string prefix = top + "/plainfile/prefix";
   InstallReport report = installDataFolder(prefix.c_str(), nullptr);
   EXPECT_FALSE(report.ok);

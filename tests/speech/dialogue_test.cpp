@@ -14,21 +14,9 @@
 #include <sstream>
 
 #include "tests/speech/speechtest.h"
+#include "tests/support/support.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
 
 uint32_t fnv1a(const std::vector<uint8_t>& bytes) {
   uint32_t h = 2166136261u;
@@ -58,10 +46,10 @@ class DialogueTest : public testing::Test {
     folder_ = made;
     // Our own folders: the mirror of the staged data that the program makes at start never touches them.
     speechfix::writeVoice({"DIFONES", "DIFONES2", "DIFONES3"}, folder_ + "/prefix/drive_c", "teste");
-    writeFile(folder_ + "/prefix/drive_c/windows/VERBIA.INI",
+    EXPECT_TRUE(writeHostFile(folder_ + "/prefix/drive_c/windows/VERBIA.INI",
               "[TRADUTOR]\r\nDIRLETRAS=c:\\teste\\letras\r\ndirLetras=c:\\teste\\letras\r\n"
-              "DIRDIFONES=c:\\teste\\difones\r\n[NAVORA]\r\nDIRNAVORA=c:\\teste\\navora\r\n");
-    writeFile(folder_ + "/texto.txt", "ol\xe1\r\n");
+              "DIRDIFONES=c:\\teste\\difones\r\n[NAVORA]\r\nDIRNAVORA=c:\\teste\\navora\r\n"));
+    EXPECT_TRUE(writeHostFile(folder_ + "/texto.txt", "ol\xe1\r\n"));
     for (int code = 0; code <= 255; ++code) name("_" + std::to_string(code));
     for (const char* n : recordingNames) name(n);
   }
@@ -78,7 +66,7 @@ class DialogueTest : public testing::Test {
   }
 
   ProgramRun run(const std::string& keys, const std::string& environment = "") {
-    writeFile(folder_ + "/keys.txt", keys);
+    EXPECT_TRUE(writeHostFile(folder_ + "/keys.txt", keys));
     std::string program = std::string(VERBIA_BINARY_DIR) + "/generator/verbia-html";
     std::string command = "cd '" + folder_ + "' && " + environment + " VERBIA_HOST=sim VERBIA_PREFIX='" + folder_ +
                           "/prefix' VERBIA_SIM_KEYS=keys.txt VERBIA_SIM_TRACE=trace.txt '" + program +
@@ -86,8 +74,8 @@ class DialogueTest : public testing::Test {
     int status = system(command.c_str());
     ProgramRun r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
-    r.trace = readFile(folder_ + "/trace.txt");
-    r.output = readFile(folder_ + "/saida.html");
+    r.trace = readHostFile(folder_ + "/trace.txt");
+    r.output = readHostFile(folder_ + "/saida.html");
     std::istringstream lines(r.trace);
     for (std::string line; std::getline(lines, line);) {
       size_t at = line.find(" fnv=");

@@ -63,11 +63,7 @@ std::string hostPath(const std::string& dosFolder, const std::string& file) {
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr) << path;
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  ASSERT_TRUE(writeHostFile(path, std::string(bytes.begin(), bytes.end()))) << path;
 }
 
 void putLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {

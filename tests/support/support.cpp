@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/files.h"
 #include "hosts/sim/sim.h"
 #include "platform/platform.h"
 
@@ -15,15 +16,18 @@ std::string testDriveC() { return platformHost()->driveCRoot(); }
 
 std::string testDriveCPath(const std::string& relative) { return testDriveC() + "/" + relative; }
 
-bool writeDriveCFile(const std::string& relative, const std::string& bytes) {
-  std::string path = testDriveCPath(relative);
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    mkdir(path.substr(0, slash).c_str(), 0777);
+bool writeHostFile(const std::string& hostPath, const std::string& bytes) {
+  for (size_t slash = hostPath.find('/', 1); slash != std::string::npos; slash = hostPath.find('/', slash + 1)) {
+    mkdir(hostPath.substr(0, slash).c_str(), 0777);
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = std::fopen(hostPath.c_str(), "wb");
   if (f == nullptr) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
+}
+
+bool writeDriveCFile(const std::string& relative, const std::string& bytes) {
+  return writeHostFile(testDriveCPath(relative), bytes);
 }
 
 std::string readHostFile(const std::string& hostPath) {
@@ -35,6 +39,18 @@ std::string readHostFile(const std::string& hostPath) {
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
   std::fclose(f);
   return text;
+}
+
+std::vector<std::string> readDosTextLines(const char* dosPath) {
+  static TextFile file;  // a file record holds its buffers: too large for the stack
+  std::vector<std::string> lines;
+  if (!openTextForReading(file, shortText(dosPath))) return {"<not opened>"};
+  while (!textAtEnd(file)) {
+    ShortText line = readTextLine(file);
+    lines.emplace_back(line.chars, line.length);
+  }
+  closeText(file);
+  return lines;
 }
 
 bool writeSettings(const std::string& iniText) { return writeDriveCFile("WINDOWS/VERBIA.INI", iniText); }

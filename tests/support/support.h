@@ -2,6 +2,7 @@
 // with a fresh, empty data folder ($VERBIA_PREFIX, a temporary folder removed at the end) per process.
 #pragma once
 #include <string>
+#include <vector>
 
 // The host folder behind drive C: of this test process.
 std::string testDriveC();
@@ -9,12 +10,17 @@ std::string testDriveC();
 std::string testDriveCPath(const std::string& relative);
 // Writes a file on drive C: (folders on the way are made); false when it cannot.
 bool writeDriveCFile(const std::string& relative, const std::string& bytes);
+// Writes a host file whole (folders on the way are made); false when it cannot.
+bool writeHostFile(const std::string& hostPath, const std::string& bytes);
 // Reads a host file whole; empty when it cannot.
 std::string readHostFile(const std::string& hostPath);
 // Writes or reads a whole file through the platform's file calls, by its DOS path; reading a missing
 // file gives "<missing>".
 void writeDosFile(const char* dosPath, const std::string& bytes);
 std::string readDosFile(const char* dosPath);
+// Reads a text file by its DOS path through the file layer's text-line rules, one string a line;
+// {"<not opened>"} when it does not open.
+std::vector<std::string> readDosTextLines(const char* dosPath);
 // Writes the settings file C:\WINDOWS\VERBIA.INI.
 bool writeSettings(const std::string& iniText);
 

@@ -4,19 +4,15 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <gtest/gtest.h>
+
 #include "platform/host.h"
 #include "synth/synth.h"
 
-std::string hostPathOnC(const std::string& relative) {
-  return std::string(platformHost()->driveCRoot()) + "/" + relative;
-}
+std::string hostPathOnC(const std::string& relative) { return testDriveCPath(relative); }
 
 void writeHostFile(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
-  std::filesystem::create_directories(std::filesystem::path(hostPath).parent_path());
-  FILE* f = std::fopen(hostPath.c_str(), "wb");
-  if (f == nullptr) return;
-  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+  EXPECT_TRUE(writeHostFile(hostPath, std::string(bytes.begin(), bytes.end()))) << hostPath;
 }
 
 void removeHostFile(const std::string& hostPath) { std::filesystem::remove(hostPath); }
@@ -60,8 +56,8 @@ void writeRecording(const std::string& name, int samples, uint8_t value) {
 }
 
 void writeRulesAndExceptions() {
-  writeHostFile(hostPathOnC("verbia/som/difones/regras.rgr"), {});
-  writeHostFile(hostPathOnC("verbia/som/difones/portug.exc"), {});
+  writeDriveCFile("verbia/som/difones/regras.rgr", "");
+  writeDriveCFile("verbia/som/difones/portug.exc", "");
 }
 
 CapturedSound& capturedSound() {
