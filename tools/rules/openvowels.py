@@ -407,6 +407,13 @@ def contexts(inst, kinds):
             rs.append(right[:n])
     if 1 <= len(right) <= 4:
         rs.append(right + '%')
+    if 'plural' in kinds:
+        # a plural in -s keeps the vowel of the singular (janela, janelas; forte, fortes; cabelo, cabelos), so
+        # an ending of up to three letters also reads with an optional s; not -o, -os after an o, which
+        # metaphony opens in the plural (jogo, jogos)
+        base = right[:-1] if right.endswith('S') else right
+        if 1 <= len(base) <= 3 and base[-1] in ('AEO' if inst.letter == 'E' else 'AE'):
+            rs.append(base + '\\%')
     if 'class' in kinds:
         # n letters, then the final vowels with an optional s: -ela, -elo, -eles alike
         for n in (1, 2):
@@ -506,7 +513,7 @@ def adverb_twin(line, letter, rules, suffix=ADVERB):
     r = parse_rule(line)
     if not r or r[1] != letter or not r[2].endswith('%') or '%' in r[0][1:]:
         return None
-    x = r[2][:-1]
+    x = r[2][:-1].rstrip('\\')        # (E)RNA%, or (E)RNA\% with the plural
     if not x or x[-1] not in 'AE':
         return None
     if suffix != ADVERB:
@@ -628,6 +635,8 @@ def grow(insts, min_open, min_closed, kinds, seeds=()):
                     key = (insts[k].letter, c)
                     score[key] -= insts[k].gain_open
                     by_ctx[key].discard(k)
+    # on a tie the context that takes the plural too goes first: it says the same of more words
+    rank = lambda kk: ('\\' not in kk[1][1], kk)
     result = []
     for letter, l, r, q in seeds:
         result.append((letter, l, r, q))
@@ -635,7 +644,7 @@ def grow(insts, min_open, min_closed, kinds, seeds=()):
     while True:
         key, best = None, min_open - 1e-9
         for kk, v in score.items():
-            if v > best or (key is not None and v == best and kk < key):
+            if v > best or (key is not None and v == best and rank(kk) < rank(key)):
                 key, best = kk, v
         if key is None:
             break
@@ -685,7 +694,8 @@ def main():
                     help='weight of the letters of a WikiPron word that stays wrong whatever its e and o are')
     ap.add_argument('--min-open', type=float, default=1.2, help='least gain of an open line')
     ap.add_argument('--min-closed', type=float, default=2.0, help='least gain of a closed line inside one')
-    ap.add_argument('--kinds', default='ending,left,prefix', help='context kinds: ending, left, prefix')
+    ap.add_argument('--kinds', default='ending,left,prefix,plural',
+                    help='context kinds: ending, left, prefix, plural, class')
     ap.add_argument('--known', default=','.join(KNOWN), help='groups of KNOWN lines to put first ("" for none)')
     ap.add_argument('--tried', action='store_true', help='put the TRIED lines first instead of the KNOWN ones')
     ap.add_argument('--letters', default='EO', help='which blocks to rebuild')
