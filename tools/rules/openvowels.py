@@ -414,6 +414,11 @@ def contexts(inst, kinds):
         base = right[:-1] if right.endswith('S') else right
         if 1 <= len(base) <= 3 and base[-1] in ('AEO' if inst.letter == 'E' else 'AE'):
             rs.append(base + '\\%')
+    if 'verb' in kinds:
+        # the third person plural keeps the vowel of the singular: gosta, gostam; foge, fogem
+        base = right[:-1] if right.endswith(('S', 'M')) else right
+        if 1 <= len(base) <= 3 and base[-1] in 'AE':
+            rs.append(base + '\\%|M')
     if 'class' in kinds:
         # n letters, then the final vowels with an optional s: -ela, -elo, -eles alike
         for n in (1, 2):
@@ -432,7 +437,7 @@ def contexts(inst, kinds):
     out = []
     for l in ls:
         for r in rs:
-            if l and len(r.rstrip('%')) > 3 and not l.startswith('%'):
+            if l and max(len(x.rstrip('%')) for x in split_right(r)) > 3 and not l.startswith('%'):
                 continue
             if r.endswith('%') and 'ending' not in kinds and not l:
                 continue
@@ -614,7 +619,15 @@ def add_derived(lines, letters, groups, adverbs=None):
     return out
 
 def matches(inst, left, right):
-    return Rules.left_ok(left, inst.item, inst.pos) and Rules.right_ok(right, inst.item, inst.pos + 1)
+    return any(Rules.left_ok(left, inst.item, inst.pos) and Rules.right_ok(r, inst.item, inst.pos + 1)
+               for r in split_right(right))
+
+def split_right(right):
+    """The rule contexts of a learner's context: BASE\\%|M is BASE\\% and BASEM%."""
+    if right.endswith('|M'):
+        base = right[:-4]
+        return [base + '\\%', base + 'M%']
+    return [right]
 
 def grow(insts, min_open, min_closed, kinds, seeds=()):
     """Greedy decision list over INSTS: [(letter, left, right, 'open'|'closed')] in file order, SEEDS first."""
@@ -635,7 +648,8 @@ def grow(insts, min_open, min_closed, kinds, seeds=()):
                     key = (insts[k].letter, c)
                     score[key] -= insts[k].gain_open
                     by_ctx[key].discard(k)
-    # on a tie the context that takes the plural too goes first: it says the same of more words
+    # on a tie the context that takes the plural too goes first, here and among the closed ones inside: it
+    # says the same of more words
     rank = lambda kk: ('\\' not in kk[1][1], kk)
     result = []
     for letter, l, r, q in seeds:
@@ -666,7 +680,7 @@ def grow(insts, min_open, min_closed, kinds, seeds=()):
                         sub[d] += insts[k].gain_closed - insts[k].gain_open
             if not sub:
                 break
-            d, v = max(sub.items(), key=lambda x: (x[1], -len(x[0][0]) - len(x[0][1])))
+            d, v = max(sub.items(), key=lambda x: (x[1], '\\' in x[0][1], -len(x[0][0]) - len(x[0][1])))
             if v < min_closed - 1e-9:
                 break
             closed.append((letter, d[0], d[1], 'closed'))
@@ -694,8 +708,8 @@ def main():
                     help='weight of the letters of a WikiPron word that stays wrong whatever its e and o are')
     ap.add_argument('--min-open', type=float, default=1.2, help='least gain of an open line')
     ap.add_argument('--min-closed', type=float, default=2.0, help='least gain of a closed line inside one')
-    ap.add_argument('--kinds', default='ending,left,prefix,plural',
-                    help='context kinds: ending, left, prefix, plural, class')
+    ap.add_argument('--kinds', default='ending,left,prefix,plural,verb',
+                    help='context kinds: ending, left, prefix, plural, verb, class')
     ap.add_argument('--known', default=','.join(KNOWN), help='groups of KNOWN lines to put first ("" for none)')
     ap.add_argument('--tried', action='store_true', help='put the TRIED lines first instead of the KNOWN ones')
     ap.add_argument('--letters', default='EO', help='which blocks to rebuild')
@@ -732,7 +746,8 @@ def main():
     table = TRIED if a.tried else KNOWN
     seeds = [x for g in a.known.split(',') if g for x in table.get(g, [])]
     found = grow(insts, a.min_open, a.min_closed, kinds, seeds)
-    new = {L: [rule_line(L, l, r, q) for (M, l, r, q) in found if M == L] for L in a.letters}
+    new = {L: [rule_line(L, l, rc, q) for (M, l, r, q) in found if M == L for rc in split_right(r)]
+           for L in a.letters}
     out = list(lines)
     for L, (s, e) in sorted(blocks.items(), key=lambda x: -x[1][0]):
         out[s:e] = new[L]
