@@ -66,13 +66,16 @@ start_program() {
     sleep 0.1
   done
   program_pid=$(cat "$work/pid")
+  # A sanitizer build on a loaded machine (two cores, the other scripts running beside it) has taken
+  # over ten seconds to open its window: up to a minute, ending as soon as it is there.
   window=""
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do
     window=$(xdotool search --name 'verbia-html' 2>/dev/null | head -1)
     [ -n "$window" ] && break
+    [ -f "$work/rc" ] && fail "the program ended with exit code $(cat "$work/rc") before its window appeared"
     sleep 0.1
   done
-  [ -n "$window" ] || fail "no window appeared"
+  [ -n "$window" ] || fail "no window appeared within a minute"
   xdotool windowfocus --sync "$window"
   eval "$(xdotool getwindowgeometry --shell "$window")"
   width=$WIDTH
