@@ -6,14 +6,13 @@
 
 #include "console/console.h"
 #include "console/consoleinternal.h"
+#include "fuzz/fuzzfolder.h"
 #include "hosts/sim/sim.h"
 #include "platform/host.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // A data folder of the fuzzer's own, so that no user's settings colour the run.
-  char prefix[] = "/tmp/verbia-fuzz-console-XXXXXX";
-  if (mkdtemp(prefix) == nullptr) std::abort();
-  setenv("VERBIA_PREFIX", prefix, 1);
+  makeFuzzDataFolder("console");
   if (!platformStart(&simHost)) std::abort();
   initConsole();
   return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "fuzz/fuzzfolder.h"
 #include "hosts/sim/sim.h"
 #include "platform/host.h"
 #include "sound/sound.h"
@@ -59,15 +60,7 @@ void writeDatabase(const std::string& folder) {
 static std::string startFuzzVoice(const char* name) {
   using namespace fuzzvoice;
 
-  char folder[64];
-  std::snprintf(folder, sizeof folder, "/tmp/verbia-fuzz-%s-XXXXXX", name);
-  if (mkdtemp(folder) == nullptr) std::abort();
-  setenv("VERBIA_PREFIX", folder, 1);
-  static std::string made = folder;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(made, ignored);
-  });
+  makeFuzzDataFolder(name);
   // The virtual clock runs on across inputs; its limit on one run must not end a long fuzzing session.
   setenv("VERBIA_SIM_TIME_LIMIT_MS", "1000000000000000", 1);
   if (!platformStart(&simHost)) std::abort();

@@ -7,15 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fuzz/fuzzfolder.h"
 #include "platform/platform.h"
 
 static std::string root;
 
 static void prepare() {
-  char dir[] = "/tmp/verbia-fuzz-XXXXXX";
-  if (mkdtemp(dir) == nullptr) std::abort();
-  setenv("VERBIA_PREFIX", dir, 1);
-  root = std::string(dir) + "/drive_c";
+  std::string dir = makeFuzzDataFolder("dospath");
+  root = dir + "/drive_c";
   mkdir(root.c_str(), 0777);
   mkdir((root + "/Verbia").c_str(), 0777);
   mkdir((root + "/Verbia/Som").c_str(), 0777);

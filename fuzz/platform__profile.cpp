@@ -7,17 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fuzz/fuzzfolder.h"
 #include "platform/platform.h"
 
 static bool prepared = false;
 static std::string iniPath;
 
 static void prepare() {
-  char dir[] = "/tmp/verbia-fuzz-XXXXXX";
-  if (mkdtemp(dir) == nullptr) std::abort();
-  setenv("VERBIA_PREFIX", dir, 1);
-  std::string windows = std::string(dir) + "/drive_c/WINDOWS";
-  mkdir((std::string(dir) + "/drive_c").c_str(), 0777);
+  std::string dir = makeFuzzDataFolder("profile");
+  std::string windows = dir + "/drive_c/WINDOWS";
+  mkdir((dir + "/drive_c").c_str(), 0777);
   mkdir(windows.c_str(), 0777);
   iniPath = windows + "/VERBIA.INI";
   prepared = true;

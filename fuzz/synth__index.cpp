@@ -7,6 +7,7 @@
 #include <system_error>
 #include <string>
 
+#include "fuzz/fuzzfolder.h"
 #include "hosts/sim/sim.h"
 #include "platform/host.h"
 #include "synth/synth.h"
@@ -25,14 +26,7 @@ void writeFile(const std::string& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/verbia-fuzz-index-XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
-  setenv("VERBIA_PREFIX", folder, 1);
-  static std::string made = folder;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(made, ignored);
-  });
+  makeFuzzDataFolder("index");
   if (!platformStart(&simHost)) std::abort();
   std::string root = platformHost()->driveCRoot();
   std::filesystem::create_directories(root + "/verbia/som/letras");
