@@ -55,8 +55,9 @@ fail() {
 # one chosen without VERBIA_HOST; its exit code lands in $work/rc. Extra arguments are environment
 # settings for env (NAME=VALUE, -u NAME).
 start_program() {
-  (cd "$work" && env "$@" VERBIA_PREFIX="$work/prefix" SDL_AUDIODRIVER=dummy "$program" \
-     </dev/null >"$work/stdout" 2>"$work/stderr" &
+  # exec: the pid kept is the program's own, so that the clean-up at the end stops the program itself
+  ( (cd "$work" && exec env "$@" VERBIA_PREFIX="$work/prefix" SDL_AUDIODRIVER=dummy "$program" \
+     </dev/null >"$work/stdout" 2>"$work/stderr") &
    echo $! >"$work/pid"
    wait $!
    echo $? >"$work/rc.tmp"
@@ -66,8 +67,8 @@ start_program() {
     sleep 0.1
   done
   program_pid=$(cat "$work/pid")
-  # A sanitizer build on a loaded machine (two cores, the other scripts running beside it) has taken
-  # over ten seconds to open its window: up to a minute, ending as soon as it is there.
+  # A sanitizer build on a loaded machine starts slowly: up to a minute, ending as soon as the window is
+  # there.
   window=""
   for _ in $(seq 600); do
     window=$(xdotool search --name 'verbia-html' 2>/dev/null | head -1)
