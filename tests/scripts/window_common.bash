@@ -26,8 +26,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own: Xvfb picks a free number and writes it to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# A display of our own: Xvfb picks a free number and writes it to the descriptor it is given. -noreset:
+# the keys set below stay when their client disconnects, as no client may be connected at that moment.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -35,6 +36,7 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "skipped: Xvfb did not start: $(tail -3 "$work/xvfb.log")"; exit 0; }
 export DISPLAY=:$(head -1 "$work/display")
+python3 "$here/window_keymap.py" || { echo "FAIL: the keymap could not be set"; exit 1; }
 
 # Keeps a picture of the window (or of the whole screen: keep_shot root).
 keep_shot() {
