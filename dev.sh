@@ -24,7 +24,7 @@ install_packages() {
   fi
 }
 
-jobs=$(nproc)
+jobs=${VERBIA_JOBS:-$(nproc)}
 
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
