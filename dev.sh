@@ -26,15 +26,16 @@ install_packages() {
 
 jobs=${VERBIA_JOBS:-$(nproc)}
 
+# Where we develop, a warning is an error (a packager's build leaves VERBIA_WERROR off).
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
-  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DVERBIA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
 build_target() {  # build_target DIR TARGET [cmake options...]
   local dir=$1 target=$2; shift 2
-  cmake -S "$top" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$top" -B "$dir" -G Ninja -DVERBIA_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs" --target "$target"
 }
 
