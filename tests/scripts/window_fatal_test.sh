@@ -52,5 +52,6 @@ for answer in Return close; do
   fi
   wait_exit
   [ "$(cat "$work/rc")" = 101 ] || fail "exit code $(cat "$work/rc") after $answer"
+  check_heard
 done
 echo "ok"
