@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One command for everything on a fresh Debian 12 machine:
-#   ./dev.sh run [FILE...]  install what is needed, build, and start the HTML generator
+#   ./dev.sh run [OPTION]   install what is needed, build, and start the HTML generator (--help, --version)
 #   ./dev.sh test           install what is needed, build, and run every test (normal and sanitizer builds)
 #   ./dev.sh build          install and build only
 #   ./dev.sh package        build the Debian package verbia_VERSION_amd64.deb here, and check it with lintian
