@@ -8,7 +8,7 @@ constexpr int boxFixedLines = 5;  // caption, blank, blank, button, blank
 constexpr int boxTextPadding = 2;  // blank cells either side of the text
 
 bool isBreak(char c) { return c == '\r' || c == '\n'; }
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && !isBreak(c); }
+bool isBlank(char c) { return c != 0 && static_cast<unsigned char>(c) <= ' ' && !isBreak(c); }
 
 // Text of [from, from + count) of source into line, controls as blanks.
 void copyCells(char* line, const char* source, int count) {
