@@ -601,6 +601,10 @@ void windowMessageBox(const char* latin1Text, const char* latin1Caption, unsigne
     if (sdl.SDL_WaitEventTimeout(&event, longestWaitMs) == 1 && boxEvent(event)) break;
     present();
   }
+  // Space's text comes right behind its key: it answered the box, it is not the program's.
+  SDL_Event typed;
+  while (sdl.SDL_PeepEvents(&typed, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+  }
 
   std::memcpy(win.cells, covered, sizeof covered);
   for (int r = 0; r < gridRows; ++r) markRow(r);
