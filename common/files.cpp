@@ -160,10 +160,21 @@ ShortText readTextLine(TextFile& file) {
   return line;
 }
 
+// Hands the first count bytes of output's buffer to the file, or to the console's stream.
+static void putBuffer(TextFile& output, int count) {
+  if (output.standard) {
+    if (fileLayer.streams.write != nullptr) {
+      fileLayer.streams.write(reinterpret_cast<const char*>(output.buffer), count);
+    }
+    return;
+  }
+  UINT put = _lwrite(output.handle, output.buffer, static_cast<UINT>(count));
+  if (put != static_cast<UINT>(count)) fatalRuntimeError(errorDiskWrite, "writeTextTo");
+}
+
 static void flushWrites(TextFile& file) {
   if (file.bufferEnd == 0) return;
-  UINT put = _lwrite(file.handle, file.buffer, static_cast<UINT>(file.bufferEnd));
-  if (put != static_cast<UINT>(file.bufferEnd)) fatalRuntimeError(errorDiskWrite, "writeTextTo");
+  putBuffer(file, file.bufferEnd);
   file.bufferEnd = 0;
 }
 
@@ -190,8 +201,8 @@ void writeLineTo(TextFile& file, const ShortText& text) {
   writeBytes(file, "\r\n", 2);
 }
 
-// copyTextLines' table: every byte's text in a slot of its own, stored whole without a branch; the
-// CR stands for the line end.
+// copyTextLines' table: every byte's text in a slot of its own, stored whole without a branch; CR and
+// LF stand for the line end.
 struct ByteTexts {
   char text[256][byteTextLimit];
   uint8_t length[256];
@@ -209,28 +220,29 @@ static void buildByteTexts(ByteTexts& all, const HighByteTexts& texts, const cha
   }
   int n = 0;
   while (n < byteTextLimit && lineEnd[n] != 0) ++n;
-  std::memcpy(all.text[13], lineEnd, static_cast<size_t>(n));
-  all.length[13] = static_cast<uint8_t>(n);
+  const int lineEndBytes[] = {10, 13};
+  for (int end : lineEndBytes) {
+    std::memcpy(all.text[end], lineEnd, static_cast<size_t>(n));
+    all.length[end] = static_cast<uint8_t>(n);
+  }
 }
 
-// The loop copyTextLines stands for, for the standard streams, which are read and written a line at a
-// time anyway.
-static void copyLinesOneByOne(TextFile& input, TextFile& output, const ByteTexts& all) {
+// copyTextLines for the console's standard input, which comes a typed line at a time anyway. Each
+// line is converted whole, by the same rules as a file's.
+static void copyTypedLines(TextFile& input, TextFile& output, const ByteTexts& all) {
+  char text[(shortTextCapacity + 1) * byteTextLimit];
   while (!textAtEnd(input)) {
     ShortText line = readTextLine(input);
-    char text[shortTextCapacity + byteTextLimit];
     int length = 0;
-    for (int i = 0; i < line.length && length < shortTextCapacity; ++i) {
+    for (int i = 0; i < line.length; ++i) {
       uint8_t c = static_cast<uint8_t>(line.chars[i]);
-      if (c < 128) {
-        text[length++] = static_cast<char>(c);
-      } else {
-        std::memcpy(text + length, all.text[c], byteTextLimit);
-        length += all.length[c];
-      }
+      std::memcpy(text + length, all.text[c], byteTextLimit);
+      length += all.length[c];
+      if (c == 13 && i + 1 < line.length && line.chars[i + 1] == 10) ++i;
     }
-    writeBytes(output, text, length < shortTextCapacity ? length : shortTextCapacity);
-    writeBytes(output, all.text[13], all.length[13]);
+    std::memcpy(text + length, all.text[13], byteTextLimit);
+    length += all.length[13];
+    writeBytes(output, text, length);
   }
 }
 
@@ -239,6 +251,7 @@ constexpr int blockBytes = 64;
 struct BlockMarks {
   uint64_t high;   // above 127: replaced by their texts
   uint64_t cr;     // line ends
+  uint64_t lf;     // line ends too, unless right after a CR of the block, whose line end they belong to
   uint64_t ctrlZ;  // the end of the file
 };
 
@@ -250,14 +263,16 @@ static uint64_t topBits(__m128i bytes) {
 #endif
 
 static BlockMarks markBlock(const uint8_t* p) {
-  BlockMarks marks{0, 0, 0};
+  BlockMarks marks{0, 0, 0, 0};
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8(13);
+  const __m128i lf = _mm_set1_epi8(10);
   const __m128i ctrlZ = _mm_set1_epi8(26);
   for (int at = 0; at < blockBytes; at += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
     marks.high |= topBits(bytes) << at;
     marks.cr |= topBits(_mm_cmpeq_epi8(bytes, cr)) << at;
+    marks.lf |= topBits(_mm_cmpeq_epi8(bytes, lf)) << at;
     marks.ctrlZ |= topBits(_mm_cmpeq_epi8(bytes, ctrlZ)) << at;
   }
 #else
@@ -265,9 +280,13 @@ static BlockMarks markBlock(const uint8_t* p) {
     uint64_t bit = uint64_t{1} << i;
     if (p[i] >= 128) marks.high |= bit;
     if (p[i] == 13) marks.cr |= bit;
+    if (p[i] == 10) marks.lf |= bit;
     if (p[i] == 26) marks.ctrlZ |= bit;
   }
 #endif
+  // An LF first in the block follows a byte that the block before it, or the read before it, has dealt
+  // with: an LF after a CR there was taken with that CR.
+  marks.lf &= ~(marks.cr << 1);
   return marks;
 }
 
@@ -278,26 +297,23 @@ struct CopyState {
   int lineStart;
 };
 
-// A line keeps its first 255 characters: what a block wrote past them is taken back.
-static void cutLine(CopyState& at) {
-  if (at.out - at.lineStart > shortTextCapacity) at.out = at.lineStart + shortTextCapacity;
-}
-
-// Whole buffers go to the file layer; the few bytes written past one move to the front. Everything
-// before at.out is final here: the line was cut after the last block.
+// Whole buffers go to the file layer; the few bytes written past one move to the front.
 static void flushFullBuffer(TextFile& output, CopyState& at) {
   if (at.out < textFileBufferBytes) return;
-  UINT put = _lwrite(output.handle, output.buffer, textFileBufferBytes);
-  if (put != static_cast<UINT>(textFileBufferBytes)) fatalRuntimeError(errorDiskWrite, "writeTextTo");
+  putBuffer(output, textFileBufferBytes);
   at.out -= textFileBufferBytes;
   std::memmove(output.buffer, output.buffer + textFileBufferBytes, static_cast<size_t>(at.out));
   at.lineStart -= textFileBufferBytes;
 }
 
-// Copies the bytes of the block at p before limit (at most 64), each marked one (a CR or a byte above
-// 127) replaced by its text, and returns how many bytes it took: limit, or one more for an LF just past
-// the block that belongs to a CR at its end. Runs between marked bytes are stored 64 bytes at a time;
-// the spare room of both buffers takes what is stored past the end of a run.
+// Copies the bytes of the block at p before limit (at most 64), each marked one (a line end or a byte
+// above 127) replaced by its text, and returns how many bytes it took: limit, or one more for an LF
+// just past the block that belongs to a CR at its end. Runs between marked bytes are stored 64 bytes at
+// a time; the spare room of both buffers takes what is stored past the end of a run.
+//
+// A line is converted whole, however long. The line of 255 characters that the file layer's lines
+// have (readTextLine) is no limit here: a text with a paragraph on each line reaches the page whole,
+// every reference with its semicolon, and nothing of a line is held but the block at hand.
 static int copyBlock(const uint8_t* p, int limit, uint64_t marked, const ByteTexts& all, char* out,
                      CopyState& at) {
   int o = at.out;
@@ -308,15 +324,12 @@ static int copyBlock(const uint8_t* p, int limit, uint64_t marked, const ByteTex
     std::memcpy(out + o, p + from, blockBytes);
     o += k - from;
     uint8_t c = p[k];
-    bool lineEnds = c == 13;
-    int cut = o - lineStart > shortTextCapacity ? lineStart + shortTextCapacity : o;
-    o = lineEnds ? cut : o;
     std::memcpy(out + o, all.text[c], byteTextLimit);
     o += all.length[c];
-    lineStart = lineEnds ? o : lineStart;
+    lineStart = c == 13 || c == 10 ? o : lineStart;
     // An LF right after a CR belongs to the line end. Past the last byte read this looks at a stale
     // byte: taking it only moves the caller past its end, and afterCR decides at the next read.
-    from = k + 1 + (lineEnds && p[k + 1] == 10 ? 1 : 0);
+    from = k + 1 + (c == 13 && p[k + 1] == 10 ? 1 : 0);
     marked &= marked - 1;
   }
   if (from < limit) {
@@ -332,8 +345,8 @@ static int copyBlock(const uint8_t* p, int limit, uint64_t marked, const ByteTex
 void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts, const char* lineEnd) {
   ByteTexts all;
   buildByteTexts(all, texts, lineEnd);
-  if (input.standard || output.standard) {
-    copyLinesOneByOne(input, output, all);
+  if (input.standard) {
+    copyTypedLines(input, output, all);
     return;
   }
   char* out = reinterpret_cast<char*>(output.buffer);
@@ -355,8 +368,7 @@ void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts
         inside = (uint64_t{1} << limit) - 1;
         ctrlZSeen = true;
       }
-      i += copyBlock(p, limit, (marks.high | marks.cr) & inside, all, out, at);
-      cutLine(at);
+      i += copyBlock(p, limit, (marks.high | marks.cr | marks.lf) & inside, all, out, at);
       flushFullBuffer(output, at);
       if (ctrlZSeen) break;
     }
@@ -366,10 +378,14 @@ void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts
   if (ctrlZSeen) input.atEnd = true;
   // A last line without a line end is a line like the others.
   if (at.out > at.lineStart) {
-    cutLine(at);
     std::memcpy(out + at.out, all.text[13], byteTextLimit);
     at.out += all.length[13];
     flushFullBuffer(output, at);
+  }
+  if (output.standard) {
+    // The console's stream takes everything at once: nothing waits in its buffer.
+    putBuffer(output, at.out);
+    at.out = 0;
   }
   output.bufferEnd = at.out;
 }

@@ -4,7 +4,8 @@
 //
 // Text files are read as bytes: a line ends at CR, an LF right after it belongs to the line end, a lone
 // LF is an ordinary character, Ctrl-Z (26) ends the file, and characters past the 255th of a line are
-// skipped up to its end. Written lines end in CR LF.
+// skipped up to its end (readTextLine: settings-like files of short lines). The generator's conversion
+// (copyTextLines) keeps every line whole and ends lines at a lone LF too. Written lines end in CR LF.
 #pragma once
 #include <cstdint>
 
@@ -65,11 +66,16 @@ struct HighByteTexts {
   uint8_t length[128];
 };
 
-// Copies the rest of input to output line by line, byte for byte as this loop would:
-//   while (!textAtEnd(input)) { line = readTextLine(input); text = each byte of line replaced by its
-//   text, cut to its first 255 characters; writeTextTo(output, text); write lineEnd }
-// but over whole buffers, without a text per line: it is the conversion of files of many megabytes.
-// lineEnd has at most byteTextLimit characters. Read and write errors are the fatal run-time error.
+// Copies the rest of input to output line by line, each byte replaced by its text and each line
+// followed by lineEnd. Its lines are not readTextLine's: a line ends at CR, at CR LF and at a lone LF,
+// and is converted whole however long it is (a paragraph on one line); Ctrl-Z ends the file, and a last
+// line without its end is a line too. A text all of whose converted lines fit in 255 characters and
+// that holds no lone LF comes out as this loop would write it:
+//   while (!textAtEnd(input)) { line = readTextLine(input); writeTextTo(output, each byte of line
+//   replaced by its text); write lineEnd }
+// It works over whole buffers, without a text per line and without holding a line: it is the
+// conversion of files of many megabytes. lineEnd has at most byteTextLimit characters. Read and write
+// errors are the fatal run-time error.
 void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts, const char* lineEnd);
 
 // Writes what is buffered and closes; an error is the fatal run-time error.

@@ -14,8 +14,10 @@ static struct {
 
 static void prompt(const char* name) { playPrompt(shortText(name)); }
 
-// Each line through accentsToEntities, then "<br>" or not and CR LF; copyTextLines does exactly that
-// over whole buffers, which matters for texts of many megabytes.
+// Each line through the table of accentsToEntities, then "<br>" or not and CR LF, over whole buffers,
+// which matters for texts of many megabytes. Unlike accentsToEntities, whose ShortText keeps 255
+// characters, no line is cut: a paragraph on one line reaches the page whole. A lone LF ends a line
+// too, so texts written on Linux keep their lines.
 void convertText(TextFile& input, TextFile& output, bool lineBreaks) {
   copyTextLines(input, output, entityTexts(), lineBreaks ? "<br>\r\n" : "\r\n");
 }

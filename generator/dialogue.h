@@ -8,8 +8,9 @@
 // The second banner line's author.
 constexpr const char* generatorAuthor = "Projeto Verbia";
 
-// Converts every line left in input into output: the references of accentsToEntities, then "<br>" when
-// lineBreaks, then CR LF. A read or write error is the fatal run-time error.
+// Converts every line left in input into output, whole however long: the references of
+// accentsToEntities, then "<br>" when lineBreaks, then CR LF. A line ends at CR, CR LF or a lone LF;
+// Ctrl-Z ends the input. A read or write error is the fatal run-time error.
 void convertText(TextFile& input, TextFile& output, bool lineBreaks);
 
 // The whole dialogue, after the subsystems' start-up; ends the program through doneConsole.

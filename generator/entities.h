@@ -15,6 +15,7 @@ extern const EntityReplacement entityTable[entityTableRows];
 
 // One line turned into HTML: each byte of the table becomes its reference, every other byte is copied.
 // The result is the first 255 characters of the whole expansion (a reference at the limit is cut inside).
+// Files are not converted through it but with entityTexts, which cuts no line (convertText).
 ShortText accentsToEntities(const ShortText& line);
 
 // The table as copyTextLines (common/files.h) takes it, for converting whole files: the same

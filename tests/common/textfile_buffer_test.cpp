@@ -1,5 +1,6 @@
 // Text files at the edges of the read buffer and of copyTextLines' 64-byte blocks: lines, CR LF pairs,
-// Ctrl-Z and long lines split by a read, and copyTextLines against the line-by-line loop it stands for.
+// Ctrl-Z and long lines split by a read; copyTextLines against its rules written plainly, and against
+// the line-by-line loop of readTextLine on the texts that loop does not cut.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,6 +15,12 @@ namespace {
 constexpr int B = textFileBufferBytes;  // bytes per read
 
 std::string a(int n) { return std::string(static_cast<size_t>(n), 'a'); }
+// n bytes of lines of 100 bytes, the last one left open: what follows lands at byte n of the file.
+std::string shortLines(int n) {
+  std::string lines;
+  while (static_cast<int>(lines.size()) + 100 <= n) lines += a(98) + "\r\n";
+  return lines + a(n - static_cast<int>(lines.size()));
+}
 
 // A table with texts of every length from 1 to 8, so that cuts fall at every place inside a text.
 HighByteTexts testTexts() {
@@ -28,7 +35,8 @@ HighByteTexts testTexts() {
   return texts;
 }
 
-// The loop copyTextLines stands for, on the file layer's own readTextLine.
+// The loop copyTextLines keeps to on the texts it does not cut, on the file layer's own readTextLine
+// (which cuts lines at 255 characters and takes a lone LF as a character).
 std::string lineByLine(const char* name, const HighByteTexts& texts, const std::string& lineEnd) {
   static TextFile in;
   if (!openTextForReading(in, shortText(name))) return "<not opened>";
@@ -48,6 +56,29 @@ std::string lineByLine(const char* name, const HighByteTexts& texts, const std::
   }
   closeText(in);
   return out;
+}
+
+// copyTextLines' rules, plainly: a line ends at CR, CR LF or a lone LF, Ctrl-Z ends the text, every
+// byte becomes its whole text, a last line without its end is a line.
+std::string byTheRules(const std::string& bytes, const HighByteTexts& texts, const std::string& lineEnd) {
+  std::string out;
+  bool lineOpen = false;
+  for (size_t i = 0; i < bytes.size() && bytes[i] != 26; ++i) {
+    uint8_t c = static_cast<uint8_t>(bytes[i]);
+    if (c == 13 || c == 10) {
+      out += lineEnd;
+      lineOpen = false;
+      if (c == 13 && i + 1 < bytes.size() && bytes[i + 1] == 10) ++i;
+    } else {
+      if (c < 128) {
+        out += static_cast<char>(c);
+      } else {
+        out.append(texts.text[c - 128], texts.length[c - 128]);
+      }
+      lineOpen = true;
+    }
+  }
+  return lineOpen ? out + lineEnd : out;
 }
 
 // copyTextLines after what is already in the output, as the generator has it (a leading CR LF).
@@ -89,59 +120,85 @@ TEST(TextFileBuffer, LinesSplitByAReadAreReadWhole) {
   }
 }
 
-TEST(TextFileBuffer, CopyTextLinesIsTheLineByLineLoop) {
+TEST(TextFileBuffer, CopyTextLinesKeepsItsRules) {
   const std::string e = "\xe9";  // replaced by a text of 2 characters
   std::string highs;
-  for (int b = 128; b < 256; ++b) highs += static_cast<char>(b);
+  std::string highsByLines;
+  for (int b = 128; b < 256; ++b) {
+    highs += static_cast<char>(b);
+    highsByLines += static_cast<char>(b) + std::string(b % 16 == 15 ? "\r\n" : "");
+  }
   struct Case {
     const char* what;
     std::string bytes;
+    bool asBefore;  // no line cut by readTextLine's loop, no lone LF: the bytes it wrote
   };
   const Case cases[] = {
-      {"empty file", ""},
-      {"one line end", "\r\n"},
-      {"CR alone, LF alone", "\r\n\r\n\rx\ny\r\n\n"},
-      {"no line end at the end", "one\r\ntwo"},
-      {"every byte above 127", highs + "\r\n" + highs + highs + "\r\n"},
-      {"cut at 255 inside a text and after it",
-       a(254) + "\xff" "\r\n" + a(253) + "\xff" "b\r\n" + a(255) + e},
+      {"empty file", "", true},
+      {"one line end", "\r\n", true},
+      {"CR alone, LF alone", "\r\n\r\n\rx\ny\r\n\n", false},
+      {"LF CR: two line ends", "a\n\rb\n\n", false},
+      {"no line end at the end", "one\r\ntwo", true},
+      {"every byte above 127", highs + "\r\n" + highs + "\r\n", false},
+      {"every byte above 127, 16 to a line", highsByLines, true},
+      {"texts up to 255 characters, then past them",
+       a(254) + "\xff" "\r\n" + a(253) + "\xff" "b\r\n" + a(255) + e, false},
       {"254 to 256 bytes of texts", std::string(254, '\xe9') + "\r" + std::string(255, '\xef') + "\r\n" +
-                                       std::string(256, '\xf7') + "\r\nlast"},
-      {"a line longer than three reads", std::string(3 * B + 17, '\xe1') + "\r\nafter\r\n"},
+                                       std::string(256, '\xf7') + "\r\nlast", false},
+      {"a line longer than three reads", std::string(3 * B + 17, '\xe1') + "\r\nafter\r\n", false},
+      {"LF ends across the blocks", a(63) + "\n" + a(62) + "\r\n\n" + e + "\n", false},
       {"Ctrl-Z inside a line, after 255 characters and after a CR",
-       "ol\xe1\r\n" + a(300) + "\x1a" "hidden\r\n"},
-      {"Ctrl-Z after a CR", "one\r\x1a\ntwo\r\n"},
-      {"Ctrl-Z first", "\x1a" "one\r\n"},
-      {"CR LF split by the read", a(B - 1) + "\r\n" + e + "\r\n"},
-      {"CR ending a read, plain byte next", a(B - 1) + "\rx\r\n"},
-      {"CR ending a read, Ctrl-Z next", a(B - 1) + "\r\x1a" "hidden"},
-      {"texts across the read", a(B - 3) + std::string(10, '\xe7') + "\r\n"},
-      {"CR on the last byte of a 64-byte block, LF on the next", a(63) + "\r\n" + a(126) + "\r\n" + e + "\r"},
+       "ol\xe1\r\n" + a(300) + "\x1a" "hidden\r\n", false},
+      {"Ctrl-Z after a CR", "one\r\x1a\ntwo\r\n", true},
+      {"Ctrl-Z first", "\x1a" "one\r\n", true},
+      {"CR LF split by the read", shortLines(B - 1) + "\r\n" + e + "\r\n", true},
+      {"CR ending a read, plain byte next", shortLines(B - 1) + "\rx\r\n", true},
+      {"CR ending a read, Ctrl-Z next", shortLines(B - 1) + "\r\x1a" "hidden", true},
+      {"CR ending a read, LF alone next", a(B - 1) + "\r\n\nx", false},
+      {"LF ending a read, LF first in the next", a(B - 1) + "\n\nx", false},
+      {"texts across the read", shortLines(B - 3) + std::string(10, '\xe7') + "\r\n", true},
+      {"CR on the last byte of a 64-byte block, LF on the next", a(63) + "\r\n" + a(126) + "\r\n" + e + "\r",
+       true},
+      {"texts across the output buffer", std::string(B / 2 - 1, '\xf7') + "\r\n", false},
   };
   const HighByteTexts texts = testTexts();
   for (const Case& c : cases) {
     writeDosFile("C:\\COPY.TXT", c.bytes);
     for (const char* lineEnd : {"\r\n", "<br>\r\n"}) {
-      EXPECT_EQ(copied("C:\\COPY.TXT", texts, lineEnd), lineByLine("C:\\COPY.TXT", texts, lineEnd))
-          << c.what << " with line end " << (lineEnd[0] == '<' ? "<br>" : "CR LF");
+      const char* with = lineEnd[0] == '<' ? " with <br>" : " with CR LF";
+      std::string got = copied("C:\\COPY.TXT", texts, lineEnd);
+      EXPECT_EQ(got, byTheRules(c.bytes, texts, lineEnd)) << c.what << with;
+      if (c.asBefore) {
+        EXPECT_EQ(got, lineByLine("C:\\COPY.TXT", texts, lineEnd)) << c.what << with;
+      }
     }
   }
 }
 
-// Lines of every sort at random places against the edges: a fault at one edge shows here too.
+// Lines of every sort at random places against the edges: a fault at one edge shows here too. Without
+// lone LFs and long lines the mix is also what readTextLine's loop wrote.
 TEST(TextFileBuffer, CopyTextLinesOnAMixOfLines) {
-  std::mt19937 random(7);
   const std::string pieces[] = {"\r\n", "\r", "\n", "\xe1", "\xe9\xe3", "\xbf", "\xff", "x", "plain text "};
-  std::string bytes;
-  while (bytes.size() < static_cast<size_t>(3 * B)) {
-    int n = static_cast<int>(random() % 60);
-    if (random() % 50 == 0) n += 250;
-    for (int i = 0; i < n; ++i) bytes += pieces[random() % 9];
-    bytes += random() % 4 == 0 ? "\r" : "\r\n";
-  }
-  writeDosFile("C:\\MIX.TXT", bytes);
   const HighByteTexts texts = testTexts();
-  EXPECT_EQ(copied("C:\\MIX.TXT", texts, "<br>\r\n"), lineByLine("C:\\MIX.TXT", texts, "<br>\r\n"));
+  for (bool asBefore : {false, true}) {
+    std::mt19937 random(7);
+    std::string bytes;
+    while (bytes.size() < static_cast<size_t>(3 * B)) {
+      int n = static_cast<int>(random() % (asBefore ? 20 : 60));
+      if (!asBefore && random() % 50 == 0) n += 250 + static_cast<int>(random() % 5000);
+      for (int i = 0; i < n; ++i) {
+        const std::string& piece = pieces[random() % 9];
+        if (!asBefore || piece != "\n") bytes += piece;
+      }
+      bytes += random() % 4 == 0 ? "\r" : "\r\n";
+    }
+    writeDosFile("C:\\MIX.TXT", bytes);
+    std::string got = copied("C:\\MIX.TXT", texts, "<br>\r\n");
+    EXPECT_EQ(got, byTheRules(bytes, texts, "<br>\r\n"));
+    if (asBefore) {
+      EXPECT_EQ(got, lineByLine("C:\\MIX.TXT", texts, "<br>\r\n"));
+    }
+  }
 }
 
 std::string streamWritten;
@@ -149,18 +206,19 @@ int streamLines = 0;
 void fakeWrite(const char* bytes, int count) { streamWritten.append(bytes, static_cast<size_t>(count)); }
 ShortText fakeReadLine() { return shortText(++streamLines == 1 ? "ol\xe1" : "x"); }
 
-TEST(TextFileBuffer, CopyTextLinesOnTheStandardStreams) {
+TEST(TextFileBuffer, CopyTextLinesOnTheStandardOutput) {
   bindStandardStreams(StandardStreams{fakeReadLine, fakeWrite});
   static TextFile out;
   static TextFile in;
   ASSERT_TRUE(createText(out, shortText("")));
-  writeDosFile("C:\\TWO.TXT", "ol\xe1\r\n" + std::string(300, '\xe1') + "\r\n");
+  const std::string bytes = "ol\xe1\r\n" + std::string(300, '\xe1') + "\n" + std::string(B, '\xf7') + "\r\n";
+  writeDosFile("C:\\TWO.TXT", bytes);
   ASSERT_TRUE(openTextForReading(in, shortText("C:\\TWO.TXT")));
   const HighByteTexts texts = testTexts();
   copyTextLines(in, out, texts, "\r\n");
   closeText(in);
   closeText(out);
-  EXPECT_EQ(streamWritten, lineByLine("C:\\TWO.TXT", texts, "\r\n"));
+  EXPECT_EQ(streamWritten, byTheRules(bytes, texts, "\r\n"));
 }
 
 }  // namespace
