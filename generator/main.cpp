@@ -2,6 +2,7 @@
 // the subsystems' start-up in their fixed order and hands over to the dialogue.
 #include "console/console.h"
 #include "generator/dialogue.h"
+#include "generator/options.h"
 #include "hosts/hosts.h"
 #include "install/install.h"
 #include "speech/speech.h"
@@ -15,7 +16,8 @@
 #include "synth/synth.h"
 #endif
 
-int main() {
+int main(int argc, char** argv) {
+  if (int code = handleProgramOptions(argc, argv); code >= 0) return code;
   if (!prepareDataFolderForProgram("verbia-html")) return 1;
   if (!startPlatformForProgram()) return 1;
   initConsole();

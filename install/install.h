@@ -18,7 +18,8 @@ struct InstallReport {
 bool dataFolderPath(char out[installPathBytes]);
 
 // The staged drive C: of this program: ../share/verbia/drive_c beside the executable when that folder
-// exists (an installed program), else the build's stage folder. False when neither exists.
+// exists (an installed program), else the build's stage folder when the build compiled its path in
+// (VERBIA_STAGE_DIR; a packaged build does not). False when neither exists.
 bool stagedDriveCPath(char out[installPathBytes]);
 
 // The text of a new VERBIA.INI: every key the suite reads, with its documented default and comments.

@@ -26,6 +26,8 @@ void platformExitProcess(int exitCode) {
   std::exit(exitCode);
 }
 
+// Every message box of the program passes here, and only here: the host shows it and returns once the
+// user has acknowledged it (the window and the terminal draw it themselves; see their READMEs).
 int MessageBox(HWND, const char* text, const char* caption, UINT type) {
   noteActivity();
   host().messageBox(text != nullptr ? text : "", caption != nullptr ? caption : "Erro", type);

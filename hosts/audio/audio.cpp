@@ -25,6 +25,7 @@
 #include <mutex>
 #include <thread>
 
+#include "hosts/audio/record.h"
 #include "hosts/audio/sdlapi.h"
 #include "platform/host.h"
 
@@ -85,8 +86,14 @@ void dropPendingLocked() {
   audio.head = 0;
 }
 
+int64_t steadyMicroseconds() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
 void SDLCALL fillDevice(void* /*user*/, Uint8* stream, int len) {
   std::lock_guard<std::mutex> guard(audio.queueLock);
+  Uint8* const given = stream;
+  const int givenBytes = len;
   while (len > 0 && audio.count > 0) {
     PendingBlock& block = audio.queue[audio.head];
     uint32_t left = block.bytes - block.offset;
@@ -102,6 +109,7 @@ void SDLCALL fillDevice(void* /*user*/, Uint8* stream, int len) {
     }
   }
   if (len > 0) std::memset(stream, audio.silence, static_cast<size_t>(len));
+  recordDeviceGiven(given, static_cast<uint32_t>(givenBytes), steadyMicroseconds());
 }
 
 SDL_AudioFormat sdlFormat(int bits) {
@@ -181,12 +189,14 @@ bool sameFormat(const AudioFormatKey& a, int rate, int bits, int channels) {
 
 bool hostAudioOpen(int rate, int bits, int channels) {
   std::lock_guard<std::mutex> guard(audio.deviceLock);
+  recordFromEnvironment();
   if (audio.device != 0 && audio.parked && sameFormat(audio.format, rate, bits, channels)) {
     {
       std::lock_guard<std::mutex> q(audio.queueLock);
       audio.accepting = true;
     }
     audio.parked = false;
+    recordSoundStarts(rate, bits, channels, steadyMicroseconds());
     sdl.SDL_PauseAudioDevice(audio.device, 0);
     return true;
   }
@@ -229,6 +239,7 @@ bool hostAudioOpen(int rate, int bits, int channels) {
     audio.reaperRunning = true;
     audio.reaper = std::thread(reaperLoop);
   }
+  recordSoundStarts(rate, bits, channels, steadyMicroseconds());
   sdl.SDL_PauseAudioDevice(device, 0);
   return true;
 }
@@ -287,6 +298,7 @@ void hostAudioShutdown() {
     sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audio.subsystemUp = false;
   }
+  recordStop();
 }
 
 bool hostAudioDeviceHeld() {

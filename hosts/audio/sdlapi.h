@@ -30,7 +30,7 @@ constexpr const char* sdlTtfLibraryName = "libSDL2_ttf-2.0.so.0";
   X(SDL_GetWindowSurface) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects)               \
   X(SDL_CreateRGBSurfaceWithFormat) X(SDL_ConvertSurfaceFormat) X(SDL_FreeSurface)                 \
   X(SDL_LockSurface) X(SDL_UnlockSurface) X(SDL_FillRect) X(SDL_UpperBlit) X(SDL_IntersectRect)    \
-  X(SDL_MapRGB) X(SDL_GetRGB) X(SDL_ShowSimpleMessageBox)                                           \
+  X(SDL_MapRGB) X(SDL_GetRGB) X(SDL_GetWindowSize)                                                  \
   /* events, keys, the clipboard */                                                                 \
   X(SDL_PollEvent) X(SDL_WaitEventTimeout) X(SDL_PeepEvents) X(SDL_PushEvent) X(SDL_RegisterEvents) \
   X(SDL_StartTextInput) X(SDL_GetModState)                                                          \

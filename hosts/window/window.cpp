@@ -9,6 +9,7 @@
 
 #include "hosts/audio/audio.h"
 #include "hosts/audio/sdlapi.h"
+#include "hosts/window/windowbox.h"
 #include "hosts/window/windowkeys.h"
 #include "hosts/window/windowtext.h"
 #include "platform/platform.h"
@@ -494,22 +495,121 @@ void windowBell() {
   if (win.up && win.visible) sdl.SDL_FlashWindow(win.window, SDL_FLASH_BRIEFLY);
 }
 
-void windowMessageBox(const char* latin1Text, const char* latin1Caption, unsigned type) {
-  char* text = win.message;
-  char caption[titleBytes];
-  latin1ToUtf8Text(latin1Text != nullptr ? latin1Text : "", text, messageBytes, true);
-  latin1ToUtf8Text(latin1Caption != nullptr && latin1Caption[0] != 0 ? latin1Caption : "Verbia", caption,
-                   sizeof caption, true);
-  Uint32 flags = (type & MB_ICONSTOP) != 0 ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
-  // A stop box ends the program: its text stays on standard error, where a log keeps it.
-  if ((type & MB_ICONSTOP) != 0) std::fprintf(stderr, "%s: %s\n", caption, text);
-  present();
-  SDL_Window* parent = win.up && win.visible ? win.window : nullptr;
-  bool shown = sdlTtfLoad() && sdl.SDL_ShowSimpleMessageBox(flags, caption, text, parent) == 0;
-  if (!shown && (type & MB_ICONSTOP) == 0) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
+// ---- the message box ----------------------------------------------------------------------------
+
+// The box is drawn by us, in cells of the console's font over the grid: the desktop's own boxes need
+// things many desktops lack (the X server's core fonts, a dialog service), and a box that cannot be
+// shown would let a fatal error end the program unseen.
+constexpr uint32_t boxBackground = 0x00c0c0c0, boxForeground = 0;
+constexpr uint32_t captionBackground = 0x00800000, stopCaptionBackground = 0x000000a0;  // blue; red
+constexpr uint32_t captionForeground = 0x00ffffff;
+constexpr uint32_t buttonBackground = 0, buttonForeground = 0x00ffffff;
+
+// The cells the window shows (it may be made smaller than the grid).
+void shownCells(int* columns, int* rows) {
+  int width = 0, height = 0;
+  sdl.SDL_GetWindowSize(win.window, &width, &height);
+  *columns = width / win.cellWidth;
+  *rows = height / win.cellHeight;
+  *columns = *columns < 1 ? 1 : *columns > gridColumns ? gridColumns : *columns;
+  *rows = *rows < 1 ? 1 : *rows > gridRows ? gridRows : *rows;
+}
+
+void paintBox(const BoxLayout& box, bool stop) {
+  for (int i = 0; i < box.lineCount && box.top + i < gridRows; ++i) {
+    const BoxLine& line = box.lines[i];
+    uint32_t fg = boxForeground, bg = boxBackground;
+    if (line.kind == BoxLineKind::caption) {
+      fg = captionForeground;
+      bg = stop ? stopCaptionBackground : captionBackground;
+    }
+    Cell* row = win.cells[box.top + i];
+    for (int c = 0; c < box.width; ++c) row[box.left + c] = Cell{' ', fg, bg};
+    if (line.kind == BoxLineKind::button) {
+      int first = (box.width - boxButtonCells) / 2;
+      fg = buttonForeground;
+      bg = buttonBackground;
+      for (int c = first < 0 ? 0 : first; c < first + boxButtonCells && c < box.width; ++c) {
+        row[box.left + c] = Cell{' ', fg, bg};
+      }
+    }
+    for (int k = 0; line.text[k] != 0 && line.textColumn + k < box.width; ++k) {
+      row[box.left + line.textColumn + k] = Cell{static_cast<uint8_t>(line.text[k]), fg, bg};
+    }
+    markRow(box.top + i);
   }
-  win.allStale = true;
+}
+
+// One event while the box is up: true when it acknowledges the box (Enter, Space or Esc pressed now,
+// not a key held from before; the desktop's close request; the session's end). Nothing reaches the
+// program but what the window needs to stay drawn.
+bool boxEvent(const SDL_Event& event) {
+  if (event.type == win.wakeEvent) {
+    win.wakeQueued.store(false);
+    return false;
+  }
+  switch (event.type) {
+    case SDL_KEYDOWN: {
+      SDL_Keycode sym = event.key.keysym.sym;
+      return event.key.repeat == 0 &&
+             (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE || sym == SDLK_ESCAPE);
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
+      if (event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event.window.event != SDL_WINDOWEVENT_FOCUS_LOST) {
+        windowEvent(event.window);
+      }
+      return false;
+    case SDL_QUIT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Shows the box over the cells, waits until it is acknowledged, and puts back what it covered.
+void windowMessageBox(const char* latin1Text, const char* latin1Caption, unsigned type) {
+  const bool stop = (type & MB_ICONSTOP) != 0;
+  const char* caption = latin1Caption != nullptr && latin1Caption[0] != 0 ? latin1Caption : "Verbia";
+  const char* text = latin1Text != nullptr ? latin1Text : "";
+  // A stop box ends the program: its text stays on standard error, where a log keeps it.
+  if (stop || !win.up) {
+    char utf8Caption[titleBytes];
+    latin1ToUtf8Text(caption, utf8Caption, sizeof utf8Caption, true);
+    latin1ToUtf8Text(text, win.message, messageBytes, true);
+    std::fprintf(stderr, "%s: %s\n", utf8Caption, win.message);
+  }
+  if (!win.up) return;
+  // Keys typed before the box appeared are the program's, not answers to a box not yet seen.
+  drainEvents();
+
+  static Cell covered[gridRows][gridColumns];
+  std::memcpy(covered, win.cells, sizeof covered);
+  const bool wasVisible = win.visible, caretWasVisible = win.caretVisible;
+  const int caretColumn = win.caretColumn, caretRow = win.caretRow;
+  windowCaret(false, caretColumn, caretRow);
+  windowShow(true);
+  int columns = 0, rows = 0;
+  shownCells(&columns, &rows);
+  static BoxLayout box;
+  layoutMessageBox(caption, text, columns, rows, &box);
+  paintBox(box, stop);
+  present();
+
+  for (;;) {
+    SDL_Event event;
+    if (sdl.SDL_WaitEventTimeout(&event, longestWaitMs) == 1 && boxEvent(event)) break;
+    present();
+  }
+  // Space's text comes right behind its key: it answered the box, it is not the program's.
+  SDL_Event typed;
+  while (sdl.SDL_PeepEvents(&typed, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+  }
+
+  std::memcpy(win.cells, covered, sizeof covered);
+  for (int r = 0; r < gridRows; ++r) markRow(r);
+  windowCaret(caretWasVisible, caretColumn, caretRow);
+  if (!wasVisible) windowShow(false);
   present();
 }
 

@@ -17,7 +17,7 @@ void reportAtExit() {
   std::string report;
   for (int i = 0; i < simTraceLineCount(); ++i) report += std::string(simTraceLine(i)) + "\n";
   report += "keys:";
-  for (int i = 0; i < queuedKeyCount(); ++i) report += " " + std::to_string(queuedKeyAt(i));
+  for (int i = 0; i < queuedKeyCount(); ++i) report.append(" ").append(std::to_string(queuedKeyAt(i)));
   report += std::string("\nwindow: ") + (consoleWindowExists() ? "open" : "closed") + "\n";
   std::fputs(report.c_str(), stderr);
 }

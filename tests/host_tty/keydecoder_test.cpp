@@ -36,7 +36,7 @@ std::vector<Want> decode(const std::string& bytes, bool timeout) {
 
 std::string show(const std::vector<Want>& keys) {
   std::string s;
-  for (const Want& k : keys) s += "(" + std::to_string(k.vk) + "," + std::to_string(k.mods) + "," + std::to_string(k.ch) + ")";
+  for (const Want& k : keys) s.append("(").append(std::to_string(k.vk)).append(",").append(std::to_string(k.mods)).append(",").append(std::to_string(k.ch)).append(")");
   return s;
 }
 

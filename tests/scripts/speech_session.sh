@@ -1,6 +1,8 @@
-# A whole spoken session of the real verbia-html in a terminal (tmux), its sound recorded by SDL's disk
-# driver: the prompts, the echo of every typed character, the synthesised question and the answer key
-# must be heard in that order, and the HTML file must be right. Needs the voice's staged databases.
+# A whole spoken session of the real verbia-html in a terminal (tmux), what it plays recorded with
+# VERBIA_RECORD on SDL's dummy driver (which plays in real time): the prompts, the echo of every typed
+# character, the synthesised question and the answer key must be heard in that order, with the pauses
+# between them at their real length, and the HTML file must be right. Needs the voice's staged
+# databases.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tty_common.bash"
@@ -15,58 +17,81 @@ for f in difones/DIFONES.IND difones/DIFONES2.IND difones/DIFONES3.IND difones/r
 done
 command -v python3 >/dev/null || { echo "python3 not installed: skipped"; exit 0; }
 
-# The sound output closes the device after each sound and SDL's disk driver truncates its file at every
-# open, so the driver writes into a pipe that one reader drains into the recording for the whole run.
-mkfifo "$work/sound.fifo"
-cat 0<>"$work/sound.fifo" >"$work/sound.raw" &
-reader=$!
-trap 'kill "$reader" 2>/dev/null; cleanup' EXIT
-
 printf 'ol\xe1\r\n' >"$work/texto.txt"
 cat >"$work/run.sh" <<RUN
 cd '$work'
-VERBIA_HOST=tty VERBIA_PREFIX='$work/prefix' SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='$work/sound.fifo' \
-  SDL_DISKAUDIODELAY=0 '$program' 2>'$work/stderr'
+date +%s.%N >'$work/started'
+VERBIA_HOST=tty VERBIA_PREFIX='$work/prefix' VERBIA_RECORD='$work/heard.wav' SDL_AUDIODRIVER=dummy \
+  '$program' 2>'$work/stderr'
 echo \$? >'$work/rc.tmp'
+date +%s.%N >'$work/ended'
 mv '$work/rc.tmp' '$work/rc'
 sleep 30
 RUN
 tm -f /dev/null new-session -d -s verbia -x 80 -y 25 "bash '$work/run.sh'"
+
+# Waits until the recording has not grown for 0.3 s: the device is idle, what was to be heard has
+# been (the sound output closes the device after each sound, and a closed device is given nothing).
+wait_quiet() {
+  local last=-1 same=0 size
+  for _ in $(seq 600); do
+    size=$(stat -c %s "$work/heard.wav" 2>/dev/null || echo 0)
+    if [ "$size" = "$last" ]; then
+      same=$((same + 1))
+      [ $same -ge 6 ] && return 0
+    else
+      same=0
+      last=$size
+    fi
+    sleep 0.05
+  done
+  fail "the sound never ended"
+}
 
 # Each key waits for the echo of the one before, so that no key cuts a recording short.
 type_slowly() {
   local text=$1 i
   for ((i = 0; i < ${#text}; i++)); do
     tm send-keys -t verbia -l "${text:i:1}"
-    sleep 0.15
+    wait_quiet
   done
 }
 
 wait_screen "Qual o nome do arquivo a gerar :"
-sleep 0.5
+wait_quiet
 type_slowly "saida.html"
 tm send-keys -t verbia Enter
 wait_screen "Digite o arquivo contendo o texto :"
-sleep 0.5
+wait_quiet
 type_slowly "texto.txt"
 tm send-keys -t verbia Enter
 wait_screen "Deseja quebra de linha ?(S/N)"
-sleep 1
+wait_quiet
+# A pause of a known length before the answer: the recording must hold it as silence.
+sleep 2
 tm send-keys -t verbia -l "s"
 wait_exit
 
 [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc"): $(cat "$work/stderr")"
 printf '\r\nol&aacute;<br>\r\n' >"$work/expected.html"
 cmp -s "$work/expected.html" "$work/saida.html" || fail "output differs: $(od -c "$work/saida.html" | head)"
-sleep 0.3  # the reader takes the last bytes
+check_heard --format 11025/8/1
 
-# The device was opened in each recording's own format (8-bit mono, 11025 per second), so every
-# recording's sample data appears as bytes of the raw sound, in the order it was heard.
-python3 - "$work/sound.raw" "$staged" <<'PY' || fail "the recorded sound is not what the session should sound like"
+# The recording is in the format of the first sound, which is every recording's and the voice's
+# (8-bit mono, 11025 per second), so every recording's sample data appears as bytes of it, in the
+# order it was heard. The script waited for the program for several seconds on the way, which the
+# silences must hold: the recording lasts at least that long, and no longer than the program ran.
+python3 - "$work/heard.wav" "$staged" "$(cat "$work/started")" "$(cat "$work/ended")" <<'PY' || fail "the recorded sound is not what the session should sound like"
 import sys
 
-raw = open(sys.argv[1], "rb").read()
+raw = open(sys.argv[1], "rb").read()[44:]
 staged = sys.argv[2]
+ran = float(sys.argv[4]) - float(sys.argv[3])
+seconds = len(raw) / 11025
+print("recorded %.2f s; the program ran %.2f s" % (seconds, ran))
+if seconds > ran:
+    print("the recording is longer than the program ran")
+    sys.exit(1)
 
 def samples(path):
     data = open(path, "rb").read()
@@ -109,6 +134,14 @@ for path, label in expected:
         print("synthesised question: %d voiced samples" % voiced)
         if voiced < 3000:
             print("the synthesised question is missing")
+            sys.exit(1)
+    if label == "the answer s":
+        # Before it, the pause the script made: 2 s and the 0.3 s it waited for quiet, and less than
+        # a second more for tmux and the program to pass the key on.
+        quiet = len(raw[voice_from:found]) - len(raw[voice_from:found].rstrip(b"\x80"))
+        print("silence before the answer: %.2f s" % (quiet / 11025))
+        if not 2.3 <= quiet / 11025 <= 3.3:
+            print("the pause before the answer is not the length it was")
             sys.exit(1)
     at = found + (len(whole) if raw[found:found + len(whole)] == whole else len(n))
 print("heard in order: %d recordings in %d bytes of sound" % (len(expected) - 1, len(raw)))

@@ -11,6 +11,9 @@ fi
 [ -x "$program" ] || { echo "no program at $program"; exit 1; }
 
 work=$(mktemp -d /tmp/verbia-tty-XXXXXX)
+# What the program plays lands in one WAV file, whatever way it ends (check_heard); the tmux server,
+# and so the program, inherit it.
+export VERBIA_RECORD=$work/heard.wav
 # Each start gets a server of its own: a server just killed may still be going away on its socket.
 starts=0
 socket=$work/tmux.0.sock
@@ -75,4 +78,9 @@ check_terminal_restored() {
 # The process id of the program in the pane (the pane's shell is its parent).
 program_pid() {
   pgrep -P "$(tm display-message -p -t verbia '#{pane_pid}')" -x verbia-html
+}
+
+# The recording of what was played is a whole WAV file; wav_check.py's options (--voiced N) may follow.
+check_heard() {
+  python3 "$source_dir/tests/scripts/wav_check.py" "$work/heard.wav" "$@" || fail "the recording of what was heard is wrong"
 }

@@ -9,6 +9,7 @@ wait_screen "Qual o nome do arquivo a gerar :"
 kill -TERM "$(program_pid)"
 wait_exit
 [ "$(cat "$work/rc")" = 143 ] || fail "SIGTERM: exit code $(cat "$work/rc")"
+check_heard
 check_terminal_restored
 
 tm kill-server
@@ -18,5 +19,6 @@ wait_screen "Qual o nome do arquivo a gerar :"
 kill -HUP "$(program_pid)"
 wait_exit
 [ "$(cat "$work/rc")" = 255 ] || fail "SIGHUP: exit code $(cat "$work/rc")"
+check_heard
 check_terminal_restored
 echo "ok"

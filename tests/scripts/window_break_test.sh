@@ -37,4 +37,5 @@ keep_shot
 close_window
 wait_exit
 [ "$(cat "$work/rc")" = 255 ] || fail "exit code $(cat "$work/rc")"
+check_heard
 echo "ok"

@@ -23,6 +23,7 @@ for how in close-button alt-f4; do
   esac
   wait_exit
   [ "$(cat "$work/rc")" = 255 ] || fail "$how: exit code $(cat "$work/rc")"
+  check_heard
   xdotool search --name 'verbia-html' >/dev/null 2>&1 && fail "$how: the window is still there"
 done
 

@@ -17,6 +17,8 @@ done
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/window_lsan.supp"
 
 work=$(mktemp -d /tmp/verbia-window-XXXXXX)
+# What the program plays lands in one WAV file, whatever way it ends (check_heard).
+export VERBIA_RECORD=$work/heard.wav
 program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
@@ -113,3 +115,8 @@ title() { xdotool getwindowname "$window" 2>/dev/null; }
 
 # Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW), through Xlib.
 close_window() { python3 "$here/window_close.py" "$window" || fail "could not send the close request"; }
+
+# The recording of what was played is a whole WAV file; wav_check.py's options (--voiced N) may follow.
+check_heard() {
+  python3 "$here/wav_check.py" "$work/heard.wav" "$@" || fail "the recording of what was heard is wrong"
+}

@@ -29,6 +29,7 @@ xdotool type "s"
 wait_exit
 
 [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc")"
+check_heard --voiced 1000
 printf '\r\nol&aacute;<br>\r\nm&atilde;e<br>\r\n' >"$work/expected.htm"
 cmp "$work/expected.htm" "$work/saída.htm" || fail "output differs: $(ls "$work"; od -c "$work/saída.htm" | head)"
 echo "ok"

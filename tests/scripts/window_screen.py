@@ -3,6 +3,8 @@
 
     window_screen.py FILE WIDTH HEIGHT ink ROW COLUMN      exit 0 when the cell holds part of a glyph
     window_screen.py FILE WIDTH HEIGHT caret ROW COLUMN    exit 0 when the cell has a full-width underline
+    window_screen.py FILE WIDTH HEIGHT ink-rows            prints each row's cells, # with ink and . without
+    window_screen.py FILE WIDTH HEIGHT colour ROW COLUMN   prints the cell's background colour, RRGGBB
     window_screen.py FILE WIDTH HEIGHT colours             prints the distinct colours, most used first
     window_screen.py FILE WIDTH HEIGHT blend FG BG         exit 0 when the most used colour is BG, FG is
                                                            there, and every other pixel lies between them
@@ -50,13 +52,26 @@ def main():
                 counts.most_common(1)[0][0], fg, "there" if fg in counts else "missing", wrong[:8]))
             sys.exit(1)
         return
-    row, column = int(sys.argv[5]), int(sys.argv[6])
-    x0, y0 = column * cw, row * ch
-    background = pixel(x0, y0)
-    lines = [[pixel(x, y) != background for x in range(x0, x0 + cw)] for y in range(y0, y0 + ch)]
-    if what == "ink":
+    def cell_lines(row, column):
+        x0, y0 = column * cw, row * ch
+        background = pixel(x0, y0)
+        return [[pixel(x, y) != background for x in range(x0, x0 + cw)] for y in range(y0, y0 + ch)]
+
+    def inked(lines):
         # Above the last third of the cell, where the caret never is.
-        sys.exit(0 if any(any(line) for line in lines[: ch * 2 // 3]) else 1)
+        return any(any(line) for line in lines[: ch * 2 // 3])
+
+    if what == "ink-rows":
+        for row in range(25):
+            print("".join("#" if inked(cell_lines(row, column)) else "." for column in range(80)))
+        return
+    row, column = int(sys.argv[5]), int(sys.argv[6])
+    if what == "colour":
+        print("%02x%02x%02x" % pixel(column * cw, row * ch))
+        return
+    lines = cell_lines(row, column)
+    if what == "ink":
+        sys.exit(0 if inked(lines) else 1)
     if what == "caret":
         sys.exit(0 if any(all(line) for line in lines[ch // 2:]) else 1)
     sys.exit(f"unknown question {what}")

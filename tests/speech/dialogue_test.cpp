@@ -50,7 +50,7 @@ class DialogueTest : public testing::Test {
               "[TRADUTOR]\r\nDIRLETRAS=c:\\teste\\letras\r\ndirLetras=c:\\teste\\letras\r\n"
               "DIRDIFONES=c:\\teste\\difones\r\n[NAVORA]\r\nDIRNAVORA=c:\\teste\\navora\r\n"));
     EXPECT_TRUE(writeHostFile(folder_ + "/texto.txt", "ol\xe1\r\n"));
-    for (int code = 0; code <= 255; ++code) name("_" + std::to_string(code));
+    for (int code = 0; code <= 255; ++code) name(std::string("_").append(std::to_string(code)));
     for (const char* n : recordingNames) name(n);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -101,7 +101,7 @@ std::string joined(const std::vector<std::string>& v) {
 
 std::string echoOf(const std::string& typed) {
   std::string all;
-  for (unsigned char c : typed) all += (all.empty() ? "" : " ") + std::string("_") + std::to_string(c);
+  for (unsigned char c : typed) all.append(all.empty() ? "_" : " _").append(std::to_string(c));
   return all;
 }
 

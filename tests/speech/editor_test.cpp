@@ -94,7 +94,7 @@ TEST_F(EditorTest, ExtendedKeys) {
       {"Delete past the last place", "type abcdefghij\nkey Delete\nkey Enter", "abcdefghij", 13,
        "_97 _98 _99 _100 _101 _102 _103 _104 _105 _106 beep"},
       {"F4 twice", "key F4\ntype a\nkey F4\ntype b\nkey Enter", "ab", 13, "_FALDLG _FALACI _98"},
-      {"Ctrl+F1 reads all of it", "type a\nkey Ctrl+F1\nkey Enter", "a", 13, "_97 " + synthLabel("a" + std::string(10, ' '))},
+      {"Ctrl+F1 reads all of it", "type a\nkey Ctrl+F1\nkey Enter", "a", 13, std::string("_97 ").append(synthLabel(std::string("a").append(10, ' ')))},
       {"Up", "type a\nkey Up", "a", 72, "_97"},
       {"Down", "key Down", "", 80, ""},
       {"Page Up", "key PageUp", "", 73, ""},

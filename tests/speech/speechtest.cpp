@@ -123,7 +123,7 @@ void observeBlock(const uint8_t* data, uint16_t length, const SoundFormat&) {
     label = "beep";
   } else {
     label = recordingsIn(data, length);
-    if (label.empty()) label = "?" + std::to_string(length);
+    if (label.empty()) label = std::string("?").append(std::to_string(length));
   }
   state().labels.push_back(label);
   state().times.push_back(simNowMs());
@@ -181,7 +181,7 @@ void writeVoice(const std::vector<std::string>& databases, const std::string& dr
   voiceRoot() = driveC;
   const std::string letters = folder + "\\letras";
   std::vector<std::string> names;
-  for (int code = 0; code <= 255; ++code) names.push_back("_" + std::to_string(code));
+  for (int code = 0; code <= 255; ++code) names.push_back(std::string("_").append(std::to_string(code)));
   for (const char* n : {"_zero", "_DEL", "_FALACI", "_FALDLG", "_VELOC", "_APFCPO", "_CPOAPA", "_hora",
                         "_horas", "_minuto", "_minutos", "_e", "_um", "_uma", "_dois", "_duas", "_tres",
                         "_quatro", "_cinco", "_seis", "_sete", "_oito", "_nove", "_dez", "_doze", "_vinte",

@@ -50,8 +50,9 @@ void writeDatabase(const std::string& base, std::vector<FixturePiece> pieces) {
 }
 
 void writeRecording(const std::string& name, int samples, uint8_t value) {
-  std::vector<uint8_t> bytes(44, 0);
-  bytes.insert(bytes.end(), static_cast<size_t>(samples), value);
+  // Made whole at once: growing the vector by the samples makes g++ 12 at -O3 warn falsely of bounds.
+  std::vector<uint8_t> bytes(44 + static_cast<size_t>(samples), value);
+  std::fill_n(bytes.begin(), 44, 0);
   writeHostFile(hostPathOnC("verbia/som/letras/" + name + ".wav"), bytes);
 }
 

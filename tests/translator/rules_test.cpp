@@ -132,7 +132,7 @@ TEST(LoadExceptions, SplitsKeyAndValueAfterAppendingTheGuard) {
 TEST(LoadExceptions, ReadsAtMost500EntriesAndEmptyLinesDoNotCount) {
   std::string file;
   for (int n = 1; n <= 510; ++n) {
-    file += "k" + std::to_string(n) + "=v\r\n";
+    file.append("k").append(std::to_string(n)).append("=v\r\n");
     if (n % 7 == 0) file += "\r\n";
   }
   ASSERT_TRUE(loadExceptions(writeTempFile(file)));

@@ -109,7 +109,7 @@ TEST(DiphoneFile, RefusesWhatTheSynthesiserCouldNotUse) {
       {"twice the same", {{"$A", {1}}, {"$A", {2}}}, diphoneDuplicate},
   };
   std::vector<DiphonePiece> many;
-  for (size_t i = 0; i <= largestDiphoneCount; ++i) many.push_back({"$" + std::to_string(i), {}});
+  for (size_t i = 0; i <= largestDiphoneCount; ++i) many.push_back({std::string("$").append(std::to_string(i)), {}});
   cases.push_back({"4370 records", many, diphoneTooMany});
   for (Case& c : cases) EXPECT_EQ(writeDiphoneDatabase(base, c.pieces), c.expected) << c.what;
 }

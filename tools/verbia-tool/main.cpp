@@ -20,7 +20,25 @@ static const ToolCommand toolCommands[] = {
 #undef X
     {nullptr, nullptr}};
 
+#ifndef VERBIA_VERSION
+#define VERBIA_VERSION "unknown"
+#endif
+
+static void printUsage(FILE* stream) {
+  std::fprintf(stream, "usage: verbia-tool COMMAND [ARGS...]\ncommands:");
+  for (const ToolCommand* c = toolCommands; c->name != nullptr; ++c) std::fprintf(stream, " %s", c->name);
+  std::fprintf(stream, "\n(man verbia-tool describes each command)\n");
+}
+
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    printUsage(stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("verbia-tool (Verbia) %s\n", VERBIA_VERSION);
+    return 0;
+  }
   if (argc >= 2) {
     for (const ToolCommand* c = toolCommands; c->name != nullptr; ++c) {
       if (std::strcmp(argv[1], c->name) != 0) continue;
@@ -29,8 +47,6 @@ int main(int argc, char** argv) {
       return c->run(argc - 1, argv + 1);
     }
   }
-  std::fprintf(stderr, "usage: verbia-tool COMMAND [ARGS...]\ncommands:");
-  for (const ToolCommand* c = toolCommands; c->name != nullptr; ++c) std::fprintf(stderr, " %s", c->name);
-  std::fprintf(stderr, "\n");
+  printUsage(stderr);
   return 2;
 }

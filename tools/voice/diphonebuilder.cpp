@@ -130,7 +130,9 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
   // and dips between the two; the onset from silence is cut off below), a stressed "a" before a
   // consonant alone (a coda, as "s" and "r" mostly are), or "a"; after it "ta", whose closure marks
   // where the unit ends.
-  std::string prefix = "a";
+  // A pointer to the literal, not a std::string: g++ 12 at -O3 warns falsely (-Wmaybe-uninitialized)
+  // on assigning a short literal to a string here.
+  const char* prefix = "a";
   size_t prefixEvents = 1;
   if (spelling.startsWithVowel) {
     prefix = "";
@@ -141,7 +143,7 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
     prefix = "p'&~";  // the murmur after a nasal vowel
     prefixEvents = 2;
   }
-  std::string input = "[[" + prefix + spelling.phonemes + "ta]]";
+  std::string input = std::string("[[").append(prefix).append(spelling.phonemes).append("ta]]");
   std::vector<int16_t> raw;
   std::vector<PhonemeMark> marks;
   if (!speakWithEngine(input.c_str(), EngineSettings{voice.rateWpm, unitPitch, unitPitchRange}, raw, marks)) {

@@ -99,7 +99,9 @@ bool spellUnit(const std::string& name, UnitSpelling& spelling) {
       if (static_cast<int>(i) == markedVowel && mark == '~') s = t.sound->til;
       sound = s;
     } else if (beforeVowel && !afterVowel) {
-      sound = t.glide == 'W' ? "w" : "j";  // an onset glide, as in "kwa"
+      // An onset glide, as in "kwa". A character, not a one-letter literal, and append below rather than
+      // "$" + text: g++ 12 at -O3 warns falsely (-Wrestrict) inside std::string for those.
+      sound = t.glide == 'W' ? 'w' : 'j';
     } else {
       // A glide after a vowel makes a diphthong; after a nasal vowel it stays nasal ("ão", "õe").
       bool nasal = i > 0 && static_cast<int>(i) - 1 == markedVowel && mark == '~';
@@ -149,7 +151,7 @@ std::vector<std::string> rebuiltNames(const std::string& name) {
   const char last = name[n - 1];
   // The glides come in small letters from the group, which the rules count with the vowels.
   if (std::strchr("AEIOUWY", last) != nullptr) return {name.substr(0, n - 1), std::string("$") + last};
-  if (n >= 7 && name.compare(n - 4, 4, "CIRC") == 0) return {name.substr(0, n - 5), "$" + name.substr(n - 5)};
+  if (n >= 7 && name.compare(n - 4, 4, "CIRC") == 0) return {name.substr(0, n - 5), std::string("$").append(name, n - 5)};
   if (n >= 4 && name.compare(n - 3, 3, "TIL") == 0) {
     std::string base = name.substr(0, n - 3);
     char vowel = base.back();

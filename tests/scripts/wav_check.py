@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Checks a recording made with VERBIA_RECORD: a whole PCM WAV file, whose header's sizes describe
+exactly the bytes that follow it, however the program ended.
+
+    wav_check.py FILE [--voiced N] [--format RATE/BITS/CHANNELS]
+
+--voiced N: at least N samples well away from silence (what was heard was not only silence).
+--format: the file's format. Prints the length and the voiced samples. Exit 1 when something fails.
+"""
+import argparse
+import struct
+import sys
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("file")
+    parser.add_argument("--voiced", type=int, default=0)
+    parser.add_argument("--format")
+    args = parser.parse_args()
+    data = open(args.file, "rb").read()
+    problems = []
+    if len(data) < 44 or data[:4] != b"RIFF" or data[8:16] != b"WAVEfmt " or data[36:40] != b"data":
+        sys.exit(f"{args.file}: not a WAV file with the data right after the format ({len(data)} bytes)")
+    riff, = struct.unpack_from("<I", data, 4)
+    tag, channels, rate, byte_rate, align, bits = struct.unpack_from("<HHIIHH", data, 20)
+    size, = struct.unpack_from("<I", data, 40)
+    if riff != len(data) - 8:
+        problems.append(f"RIFF size {riff}, file {len(data)} bytes")
+    if size != len(data) - 44:
+        problems.append(f"data size {size}, {len(data) - 44} bytes of data")
+    if tag != 1 or align != channels * bits // 8 or byte_rate != rate * align:
+        problems.append(f"format {tag}, {channels} channels, {bits} bits, align {align}, {byte_rate} bytes/s")
+    if args.format and args.format != f"{rate}/{bits}/{channels}":
+        problems.append(f"format {rate}/{bits}/{channels}, not {args.format}")
+    samples = data[44:]
+    if bits == 8:
+        voiced = sum(1 for b in samples if abs(b - 128) > 4)
+    else:
+        step = bits // 8
+        voiced = sum(1 for i in range(0, len(samples) - step + 1, step)
+                     if abs(int.from_bytes(samples[i:i + step], "little", signed=True)) >> (bits - 8) > 4)
+    seconds = len(samples) / (rate * align) if rate and align else 0
+    print(f"{args.file}: {seconds:.2f} s at {rate} Hz, {bits} bits, {channels} channels; {voiced} voiced samples")
+    if voiced < args.voiced:
+        problems.append(f"{voiced} voiced samples, fewer than {args.voiced}")
+    if problems:
+        print("; ".join(problems))
+        sys.exit(1)
+
+
+main()
