@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import wave
 
 import numpy as np
@@ -224,6 +225,9 @@ def coverage(build, out):
         line = tool(build, ["units", "--summary"], text).strip()
         results[label] = line
         out.append("coverage %s: %s" % (label, line))
+    for speed in (1, 2, 3):  # speeds 4 and 5 play the databases of 3 and 1
+        line = tool(build, ["units", "--grammar", "--summary", "--speed", str(speed)]).strip()
+        out.append("coverage of the unit grammar (every unit of our alphabet's syllables), speed %d: %s" % (speed, line))
     silent = tool(build, ["units"], "\n".join(distinct))
     bad = [l for l in silent.splitlines() if ":silent" in l or ":noise" in l]
     out.append("coverage: corpus words with a silent or noise name: %d (first: %s)" %
@@ -271,6 +275,21 @@ def voiced_before(x, t, window=220):
         if d > 0:
             best = max(best, float(np.dot(a, b)) / d)
     return best > 0.6
+
+
+def last_vowel(name):
+    body = name[1:].upper()
+    for mark in ("CIRC", "TIL"):
+        if body.endswith(mark):
+            body = body[:-len(mark)]
+    vowels = [c for c in body if c in "AEIOU"]
+    return vowels[-1] if vowels else ""
+
+
+def continues_its_vowel(before, after):
+    """A syllable then a piece that starts with the same vowel: the vowel + glide piece of "não", "mãe",
+    "kaw", where the two pieces meet inside that vowel."""
+    return ends_in_vowel(before) and starts_with_vowel(after) and last_vowel(before) == after[1:2].upper()
 
 
 def level_step(x, t):
@@ -326,7 +345,7 @@ def joins(build, out, sentences):
     with tempfile.TemporaryDirectory() as folder:
         join_distances, inside_distances, recorded_distances = [], [], []
         espeak_joins, espeak_inside, espeak_middles = [], [], []
-        join_steps, espeak_steps, vowel_steps = [], [], []
+        join_steps, espeak_steps, vowel_steps, vowel_joins = [], [], [], []
         before_vowel = 0
         not_counted = 0
         steps, contiguous = 0, 0
@@ -370,9 +389,10 @@ def joins(build, out, sentences):
                     else:
                         join_distances.append(d)
                         join_steps.append(level_step(x, end))
-                        if ends_in_vowel(names[k]) and starts_with_vowel(names[k + 1]):
+                        if continues_its_vowel(names[k], names[k + 1]):
                             if voiced_before(x, end):
                                 vowel_steps.append(level_step(x, end))
+                                vowel_joins.append(d)
                             else:
                                 before_vowel += 1
             # The reference point: espeak-ng's own reading of the sentence at the rate of the speed-2
@@ -428,11 +448,13 @@ def joins(build, out, sentences):
         out.append("level step across the joins counted above (RMS of the 10 ms before against the 10 ms after): "
                    "median %.1f dB, 90th percentile %.1f dB; espeak-ng's own reading at its boundaries of the same "
                    "kind: median %.1f dB, 90th percentile %.1f dB; at the %d joins inside a vowel (a syllable, shortened, "
-                   "then a vowel + glide piece): median %.1f dB, 90th percentile %.1f dB (%d more where the shortened "
+                   "then a piece that goes on with its vowel, as the vowel + glide of não): median %.1f dB, 90th percentile %.1f dB (%d more where the shortened "
                    "syllable ends before its vowel, in the noise or closure of its consonant)" %
                    (float(np.median(join_steps)), float(np.percentile(join_steps, 90)), float(np.median(espeak_steps)),
                     float(np.percentile(espeak_steps, 90)), len(vowel_steps), float(np.median(vowel_steps)),
                     float(np.percentile(vowel_steps, 90)), before_vowel))
+        out.append("spectral distance across the joins inside a vowel: median %.2f dB (espeak-ng in the middle of its "
+                   "vowels: median %.2f dB)" % (float(np.median(vowel_joins)), float(np.median(espeak_middles))))
         out.append("joins, second reference point: the same reading measured in the middle of its vowels, where "
                    "units cut inside a vowel would join: %d points, median %.2f dB, %.2f times its median elsewhere" %
                    (len(espeak_middles), float(np.median(espeak_middles)),
@@ -594,17 +616,33 @@ def closeness(build, out, sentences):
                         int(np.isnan(v).sum())))
 
 
+# The texts of the table in docs/voice.md.
+TABLE_TEXTS = ["Deseja quebra de linha no arquivo que vai ser criado", "o rato roeu a roupa do rei de roma",
+               "Uma noite destas, vindo da cidade, encontrei no trem um rapaz aqui do bairro.",
+               "programa gerador de páginas para quem não enxerga", "Digite o nome do arquivo", "eco ligado", "casa",
+               "não", "sim"]
+
+
 def durations(build, out):
+    """Seconds of the WAV the device would get at speeds 1 to 5: the paragraph and the texts of the table
+    in docs/voice.md, as a table in its form; every text of three words or more must fall strictly."""
     with tempfile.TemporaryDirectory() as folder:
-        seconds = []
-        for speed in range(1, 6):
-            path = os.path.join(folder, "p.wav")
-            speak_to_wav(build, paragraph(), path, speed=speed)
-            with wave.open(path, "rb") as w:
-                seconds.append(w.getnframes() / w.getframerate())
-        falling = all(seconds[i] > seconds[i + 1] for i in range(4))
-        out.append("durations of one paragraph, speeds 1..5: %s s (%s)" %
-                   (", ".join("%.2f" % s for s in seconds), "strictly falling" if falling else "NOT strictly falling"))
+        rows, failing = [], []
+        for text in [paragraph()] + TABLE_TEXTS:
+            seconds = []
+            for speed in range(1, 6):
+                path = os.path.join(folder, "p.wav")
+                speak_to_wav(build, text, path, speed=speed)
+                with wave.open(path, "rb") as w:
+                    seconds.append(w.getnframes() / w.getframerate())
+            falling = all(seconds[i] > seconds[i + 1] for i in range(4))
+            if len(text.split()) >= 3 and not falling:
+                failing.append(text)
+            margin = min((seconds[i] - seconds[i + 1]) / seconds[i] for i in range(4))
+            rows.append("| %s | %s | (least step %.1f%%)" % (text if text in TABLE_TEXTS else "(the paragraph)",
+                                                            " | ".join("%.2f" % v for v in seconds), 100 * margin))
+        out.append("durations at speeds 1..5, in seconds:\n" + "\n".join(rows))
+        out.append("texts of three words or more not strictly falling: %s" % (", ".join(failing) if failing else "none"))
 
 
 def best_of(runs, action):
@@ -665,6 +703,41 @@ def spectrogram(build, out, docs):
                         "speed 2: ours (channel 1, above), espeak-ng pt-br at 11025 Hz (channel 2, below)",
                         "-o", target], check=True)
     out.append("spectrogram: %s (ours above, espeak-ng below)" % target)
+    # The phrases where the review heard the faults of the pieces: codas read as an [a] ("os" as "as",
+    # "amor" as "amo-ar"), stops with two bursts ("trabalho"). Ours before (the build named by
+    # VERBIA_TOOL_BEFORE and VERBIA_PREFIX_BEFORE, when given), ours now, and the source voice.
+    for name, phrase in (("voice-sonogram-codas.png", "amor, senhor, mesmo, os livros"),
+                         ("voice-sonogram-stops.png", "trabalho próximo")):
+        with tempfile.TemporaryDirectory() as folder:
+            channels, labels = [], []
+            before = os.environ.get("VERBIA_TOOL_BEFORE")
+            if before:
+                path = os.path.join(folder, "before.wav")
+                saved = dict(os.environ)
+                os.environ["VERBIA_TOOL"] = before
+                os.environ["VERBIA_PREFIX"] = os.environ.get("VERBIA_PREFIX_BEFORE", os.path.join(folder, "p"))
+                try:
+                    speak_to_wav(build, phrase, path, speed=2)
+                finally:
+                    os.environ.clear()
+                    os.environ.update(saved)
+                channels.append(path)
+                labels.append("ours before")
+            path = os.path.join(folder, "now.wav")
+            speak_to_wav(build, phrase, path, speed=2)
+            channels.append(path)
+            labels.append("ours now")
+            path = os.path.join(folder, "source.wav")
+            espeak_to_wav(phrase, path)
+            channels.append(path)
+            labels.append("espeak-ng pt-br")
+            target = os.path.join(docs, name)
+            # sox draws its title in ASCII only
+            title = unicodedata.normalize("NFD", phrase).encode("ascii", "ignore").decode()
+            subprocess.run(["sox", "-M"] + channels + ["-n", "spectrogram", "-x", "1400", "-y", "200", "-t",
+                            "\"%s\" at speed 2, top to bottom: %s" % (title, ", ".join(labels)), "-o", target],
+                           check=True)
+            out.append("spectrogram: %s (%s)" % (target, ", ".join(labels)))
 
 
 def fnv(data):

@@ -36,9 +36,9 @@ constexpr size_t longestClosureSamples = 496;
 constexpr double vowelEndRms = 0.188;
 constexpr size_t vowelEndSamples = 200;
 constexpr double largestEndGain = 1.585;
-// A vowel alone lasts at least 95 ms (a word "é" said in less is a blip), spoken as slowly as 80 words a
-// minute if it has to be.
-constexpr size_t shortestLoneVowelSamples = 1050;
+// A vowel alone lasts at least 118 ms before its tail (a word "é" said in less is a blip; the source
+// voice says it in 170 ms), spoken as slowly as 80 words a minute if it has to be.
+constexpr size_t shortestLoneVowelSamples = 1300;
 constexpr int32_t slowestLoneVowelRate = 80;
 // A vowel-initial piece starts at its first 5 ms frame this close to its loudest (-3 dB).
 constexpr double strongStartShare = 0.7;
@@ -283,8 +283,13 @@ bool cutUnit(const std::string& name, const UnitSpelling& spelling, int32_t rate
   return true;
 }
 
-// A vowel alone ("$E"): the whole of a word ("é", "e", "o") and the vowel of "os", "es" at half length.
-bool loneVowel(const std::string& name) { return name.size() == 2 && std::strchr("AEIOU", name[1]) != nullptr; }
+// A vowel alone, with or without its mark ("$E", "$ACIRC"): the whole of a word ("é", "e", "a", "o")
+// and the vowel of "os", "es" at half length.
+bool loneVowel(const std::string& name) {
+  return name.size() >= 2 && std::strchr("AEIOU", name[1]) != nullptr &&
+         (name.size() == 2 || name.compare(2, std::string::npos, "CIRC") == 0 ||
+          name.compare(2, std::string::npos, "TIL") == 0);
+}
 
 // One unit: spoken in its carrier, cut out, tailed and levelled.
 bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector<uint8_t>& out) {
