@@ -27,10 +27,11 @@ if(VERBIA_VOICE)
     DEPENDS verbia-voice ${voice_table}
     COMMENT "Recording the characters, prompts and number words"
     VERBATIM)
-  # The names to record: what the synthesiser asks for when it speaks the word lists with our rules
-  # (verbia-tool units), joined to the list kept in data/voice-names.tsv; the list alone when the tool,
-  # the rules or the words are not there yet. The builder adds the vowels, consonants and syllables that
-  # the synthesiser's rebuilding falls back on.
+  # The names to record: what the synthesiser asks for when it speaks every unit of our alphabet's
+  # syllables (verbia-tool units --grammar: whatever words the rules are given) and the word lists with
+  # our rules (verbia-tool units), joined to the list kept in data/voice-names.tsv; the list alone when
+  # the tool, the rules or the words are not there yet. The builder adds the vowels, consonants and
+  # syllables that the synthesiser's rebuilding falls back on.
   set(voice_names ${voice_source}/names.txt)
   set(voice_kept_names ${CMAKE_CURRENT_SOURCE_DIR}/voice-names.tsv)
   set(rules ${CMAKE_CURRENT_SOURCE_DIR}/regras.rgr)
@@ -40,7 +41,7 @@ if(VERBIA_VOICE)
     set(prefix ${CMAKE_CURRENT_BINARY_DIR}/voice-prefix)
     add_custom_command(OUTPUT ${voice_names}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${prefix} ${voice_source}
-      COMMAND sh -c "{ cat '${VERBIA_VOICE_WORDS}'; grep -v '^#' '${voice_corpus_words}'; } | VERBIA_PREFIX='${prefix}' '$<TARGET_FILE:verbia-tool>' units --names --rules '${rules}' '${exceptions}' > '${voice_names}.new' || { echo 'verbia-voice: verbia-tool units failed; recording the kept names only' >&2; : > '${voice_names}.new'; }"
+      COMMAND sh -c "{ cat '${VERBIA_VOICE_WORDS}'; grep -v '^#' '${voice_corpus_words}'; } | VERBIA_PREFIX='${prefix}' '$<TARGET_FILE:verbia-tool>' units --names --rules '${rules}' '${exceptions}' > '${voice_names}.new' && VERBIA_PREFIX='${prefix}' '$<TARGET_FILE:verbia-tool>' units --grammar --names --rules '${rules}' '${exceptions}' >> '${voice_names}.new' || { echo 'verbia-voice: verbia-tool units failed; recording the kept names only' >&2; : > '${voice_names}.new'; }"
       COMMAND sh -c "cat '${voice_kept_names}' >> '${voice_names}.new' && mv '${voice_names}.new' '${voice_names}'"
       DEPENDS verbia-tool ${rules} ${exceptions} ${voice_kept_names} ${voice_corpus_words}
       COMMENT "Listing the diphone names our rules make"

@@ -25,3 +25,11 @@ int loadVoiceAtSpeed(int speed);
 // of speaking it.
 using TranscriptionVisitor = void (*)(const ShortText& transcription);
 void speakLongText(const char* latin1, size_t count, TranscriptionVisitor visitor);
+
+// Every unit our alphabet's syllables make, each as a transcription of one word ("[kla]"), for the
+// visitor: consonants alone and in runs of two and three (the clusters of loan words and roman
+// numerals), and onset + vowel + glide + coda with every vowel mark, where an onset is a consonant, a
+// consonant and a glide, or a consonant before another (a cluster), and a coda one or two consonants.
+// What the synthesiser asks for when it speaks them is every name a transcription of our rules can
+// ask for, whatever words the rules are given.
+void visitUnitGrammar(TranscriptionVisitor visitor);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "synth/synth.h"
@@ -30,21 +31,67 @@ void count(const ShortText& name, double, bool, int, LookupOutcome outcome) {
   if (outcome == LookupOutcome::silent || outcome == LookupOutcome::noise) heard().missing += std::string(name.chars) + " ";
 }
 
-}  // namespace
-
-// The order of the speeds is measured over a paragraph (tools/measure); one sentence is too short to
-// settle it.
-TEST(StagedVoice, ASentenceAtEachSpeedHasNoSilentNameAndAPlausibleLength) {
+// Points the settings at the staged voice; false (the test is skipped) when it is not staged.
+bool useStagedVoice() {
   std::string difones = std::string(VERBIA_STAGE_DIR) + "/verbia/som/difones";
   std::string letras = std::string(VERBIA_STAGE_DIR) + "/verbia/som/letras";
   if (!std::filesystem::exists(difones + "/DIFONES.IND") || !std::filesystem::exists(difones + "/DIFONES2.IND") ||
       !std::filesystem::exists(difones + "/DIFONES3.IND") || !std::filesystem::exists(difones + "/regras.rgr")) {
-    GTEST_SKIP() << "the databases are not staged in " << difones;
+    return false;
   }
   char dosDifones[256], dosLetras[256];
-  ASSERT_TRUE(platformDosPathFromHost(difones.c_str(), dosDifones, sizeof dosDifones));
-  ASSERT_TRUE(platformDosPathFromHost(letras.c_str(), dosLetras, sizeof dosLetras));
+  if (!platformDosPathFromHost(difones.c_str(), dosDifones, sizeof dosDifones) ||
+      !platformDosPathFromHost(letras.c_str(), dosLetras, sizeof dosLetras)) {
+    return false;
+  }
   writeSettings(std::string("[TRADUTOR]\r\ndirLetras=") + dosLetras + "\r\nDIRDIFONES=" + dosDifones + "\r\n");
+  return true;
+}
+
+std::set<std::string>& grammarNames() {
+  static std::set<std::string> names;
+  return names;
+}
+void collectName(const ShortText& name, double, bool, int depth, LookupOutcome) {
+  if (depth == 0) grammarNames().insert(std::string(name.chars, static_cast<size_t>(name.length)));
+}
+void speakGrammarUnit(const ShortText& transcription) { speakPhonetic(transcription, false); }
+
+}  // namespace
+
+// Every name a transcription of our rules can ask for (the names the synthesiser asks for when it
+// speaks every unit of the alphabet's syllables) is found in each database or rebuilt from names that
+// are: none is silent, none falls back on noise.
+TEST(StagedVoice, EveryNameTheUnitGrammarAsksForIsVoicedByEachDatabase) {
+  if (!useStagedVoice()) GTEST_SKIP() << "the databases are not staged";
+  // The names, asked for with no database loaded: each is missing, so each is told at depth 0.
+  resetSynthDefaults();
+  captureFlushes();
+  grammarNames().clear();
+  setLookupObserver(collectName);
+  visitUnitGrammar(speakGrammarUnit);
+  setLookupObserver(nullptr);
+  ASSERT_GT(grammarNames().size(), 1000u);
+  for (int speed : {1, 2, 3}) {  // speeds 4 and 5 play the databases of 3 and 1
+    resetTranslatorDefaults();
+    resetSynthDefaults();
+    ASSERT_EQ(loadVoiceAtSpeed(speed), 0) << speed;
+    captureFlushes();
+    heard() = Heard{};
+    setLookupObserver(count);
+    for (const std::string& name : grammarNames()) playDiphone(shortText(name.c_str(), name.size()), 1, false);
+    setLookupObserver(nullptr);
+    setSampleSink(nullptr);
+    EXPECT_EQ(heard().silent, 0) << synthSettings().diphoneDatabaseName.chars << ": " << heard().missing;
+    EXPECT_EQ(heard().noise, 0) << synthSettings().diphoneDatabaseName.chars << ": " << heard().missing;
+    freeSpeechData();
+  }
+}
+
+// The order of the speeds is measured over a paragraph (tools/measure); one sentence is too short to
+// settle it.
+TEST(StagedVoice, ASentenceAtEachSpeedHasNoSilentNameAndAPlausibleLength) {
+  if (!useStagedVoice()) GTEST_SKIP() << "the databases are not staged in " << VERBIA_STAGE_DIR;
 
   const char* sentence = "Deseja quebra de linha no arquivo que vai ser criado";
   double seconds[6] = {};

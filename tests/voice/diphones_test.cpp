@@ -77,7 +77,7 @@ TEST(Diphones, HoldEveryUnitTheRebuildingFallsBackOn) {
 TEST(Diphones, PiecesEndInSteadyWholePeriodsForTheCutAtAFlatPitch) {
   for (const Database& db : databases) {
     Loaded l = load(db.name);
-    size_t tailed = 0, voiced = 0, multiCharacter = 0;
+    size_t tailed = 0, voiced = 0, vowelEnded = 0;
     for (const DiphoneEntry& e : l.entries) {
       std::vector<float> x = piece(db.name, e);
       // The pitch where the piece is loudest: 80 to 130 samples, what the period dropping needs.
@@ -92,9 +92,13 @@ TEST(Diphones, PiecesEndInSteadyWholePeriodsForTheCutAtAFlatPitch) {
       }
       // Names of more than 2 characters are cut from their end. A voiced end must lose nothing but
       // copies of one 100-sample period (the cuts are multiples of 100, so what is left ends where a
-      // period ends); a noise end must at least have the sound to lose.
+      // period ends), and all but a few of the pieces that end in a vowel end voiced; a noise end must at
+      // least have the sound to lose.
       if (e.name.size() <= 2) continue;
-      ++multiCharacter;
+      const std::string& n = e.name;
+      bool vowelEnd = std::string("AEIOUWY").find(n.back()) != std::string::npos ||
+                      n.compare(n.size() - 3, 3, "TIL") == 0 || (n.size() > 4 && n.compare(n.size() - 4, 4, "CIRC") == 0);
+      if (vowelEnd) ++vowelEnded;
       auto repeatsFor = [&](size_t samples) {
         for (size_t k = 1; k + 100 <= samples; ++k)
           if (x[x.size() - k] != x[x.size() - k - 100]) return false;
@@ -102,13 +106,13 @@ TEST(Diphones, PiecesEndInSteadyWholePeriodsForTheCutAtAFlatPitch) {
       };
       ASSERT_GE(x.size(), 200u) << db.name << " " << e.name;
       if (repeatsFor(200)) {
-        ++tailed;
+        tailed += vowelEnd;
         EXPECT_TRUE(x.size() >= db.largestCut + 100 && repeatsFor(db.largestCut)) << db.name << " " << e.name;
       } else {
         EXPECT_GE(x.size(), db.largestCut + 300) << db.name << " " << e.name;
       }
     }
-    EXPECT_GT(tailed, multiCharacter * 8 / 10) << db.name;
+    EXPECT_GT(tailed, vowelEnded * 98 / 100) << db.name;
     EXPECT_GT(voiced, l.entries.size() * 8 / 10) << db.name;
   }
 }
@@ -128,6 +132,99 @@ TEST(Diphones, VowelsAreEquallyLoudInEveryDatabase) {
   }
   std::sort(levels.begin(), levels.end());
   EXPECT_LE(levels.back() - levels.front(), 4.0) << levels.front() << " to " << levels.back() << " dB";
+}
+
+// A name whose sound has no vowel: a coda, the first consonant of a cluster, a run of consonants.
+bool consonantAlone(const std::string& name) {
+  UnitSpelling s;
+  return spellUnit(name, s) && s.firstVowel[0] == '\0';
+}
+
+// The spectrum of the first 40 ms of samples (zeros past their end), against the loudest band of a
+// reference for its floor.
+MelCepstrum openingCepstrum(const std::vector<float>& x, const double reference[melBands]) {
+  constexpr size_t openingSamples = 441;
+  std::vector<float> frame(openingSamples, 0.0f);
+  std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(std::min(x.size(), openingSamples)), frame.begin());
+  double energies[melBands];
+  melBandEnergies(frame.data(), openingSamples, energies);
+  double loudest = *std::max_element(reference, reference + melBands);
+  return melCepstrum(energies, loudest * 1e-6);
+}
+
+// Every consonant alone is recorded after a stressed [a]. The pieces once opened with 25 to 85 ms of
+// it, heard as an [a] before every coda ("os" as "as"): the opening 40 ms of those pieces lay 2 to 9 dB
+// from the steady [a] of $A, while the [a] at the end of each consonant + a piece lies within 19 dB of
+// it and a consonant's own sound 38 dB or more away. An opening 25 dB or more away holds no [a].
+TEST(Diphones, ConsonantsAloneOpenWithTheirOwnSoundNotTheCarriersVowel) {
+  constexpr double farFromTheVowelDb = 25.0;
+  for (const Database& db : databases) {
+    Loaded l = load(db.name);
+    const DiphoneEntry* a = find(l, "$A");
+    ASSERT_NE(a, nullptr) << db.name;
+    std::vector<float> vowel = piece(db.name, *a);
+    ASSERT_GT(vowel.size(), 1000u) << db.name;
+    std::vector<float> middle(vowel.begin() + static_cast<std::ptrdiff_t>(vowel.size() / 2 - 220),
+                              vowel.begin() + static_cast<std::ptrdiff_t>(vowel.size() / 2 + 221));
+    double reference[melBands];
+    melBandEnergies(middle.data(), middle.size(), reference);
+    MelCepstrum steady = openingCepstrum(middle, reference);
+    size_t checked = 0;
+    for (const DiphoneEntry& e : l.entries) {
+      if (!consonantAlone(e.name)) continue;
+      ++checked;
+      double distance = cepstralDistanceDb(openingCepstrum(piece(db.name, e), reference), steady);
+      EXPECT_GE(distance, farFromTheVowelDb) << db.name << " " << e.name << " opens like the carrier's [a]";
+    }
+    EXPECT_GT(checked, 20u) << db.name;
+  }
+}
+
+// A voiceless stop alone (p, t, k, the affricate tch, and ks) is one silent closure and its release; a
+// voiced one (b, d, g, dj) closes with its voice on and holds no silent closure at all. The pieces once
+// carried the carrier's "t" too: a second closure and burst.
+TEST(Diphones, StopsAloneHoldOneClosureAndOneRelease) {
+  auto closures = [](const std::vector<float>& x) {
+    constexpr size_t frame = 55;  // 5 ms
+    auto level = [&](size_t f) {
+      double e = 0;
+      for (size_t i = f; i < f + frame; ++i) e += x[i] * x[i];
+      return std::sqrt(e / frame);
+    };
+    int count = 0, silentRun = 0;
+    for (size_t f = 0; f + frame <= x.size(); f += frame) {
+      double r = level(f);
+      if (r < 0.004) {  // -48 dB: under one 8-bit step, a closure
+        ++silentRun;
+      } else {
+        if (r >= 0.01 && silentRun >= 2) ++count;  // 10 ms of closure, then a release at -40 dB or more
+        if (r >= 0.01) silentRun = 0;
+      }
+    }
+    return count;
+  };
+  for (const Database& db : databases) {
+    Loaded l = load(db.name);
+    for (const char* stop : {"$P", "$T", "$K", "$TCH", "$KS", "$B", "$D", "$G", "$DJ"}) {
+      const DiphoneEntry* e = find(l, stop);
+      ASSERT_NE(e, nullptr) << db.name << " " << stop;
+      bool voiced = std::string("BDG").find(stop[1]) != std::string::npos;
+      EXPECT_EQ(closures(piece(db.name, *e)), voiced ? 0 : 1) << db.name << " " << stop;
+    }
+  }
+}
+
+// A word of a lone vowel ("é", "e", "o") is one piece played whole, and "os", "es" play it at half its
+// length: at least 90 ms, so that the word is heard and not a blip.
+TEST(Diphones, LoneVowelsLastLongEnoughToBeHeardAsWords) {
+  for (const Database& db : databases) {
+    Loaded l = load(db.name);
+    for (const char* vowel : {"$A", "$E", "$I", "$O", "$U"}) {
+      const DiphoneEntry* e = find(l, vowel);
+      ASSERT_NE(e, nullptr) << db.name << " " << vowel;
+      EXPECT_GE(e->size, 993u) << db.name << " " << vowel << ": " << e->size * 1000 / 11025 << " ms";
+    }
+  }
 }
 
 // The sound output's period dropping (speeds 4 and 5): keeps one pitch period of every two.

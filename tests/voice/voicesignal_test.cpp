@@ -1,6 +1,7 @@
-// The voice builder's sound processing: the rate change, levelling, trimming and the WAV format.
+// The voice builder's sound processing: the rate change, levelling, trimming, spectra and the WAV format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -127,6 +128,30 @@ std::vector<uint8_t> readBytes(const std::string& path) {
   for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) bytes.push_back(static_cast<uint8_t>(c));
   std::fclose(f);
   return bytes;
+}
+
+// The spectra the builder cuts consonants by: a tone's energy lands in the band around its frequency,
+// and the distance tells a low vowel-like sound from a hiss while a sound is at 0 dB from itself.
+TEST(MelCepstrum, PutsEnergyInItsBandAndTellsSoundsApart) {
+  auto tone = [](double hz) {
+    std::vector<float> x(256);
+    for (size_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(0.3 * std::sin(2 * pi * hz * i / 11025.0));
+    return x;
+  };
+  double low[melBands], high[melBands];
+  melBandEnergies(tone(300).data(), 256, low);
+  melBandEnergies(tone(4000).data(), 256, high);
+  EXPECT_LT(std::max_element(low, low + melBands) - low, 5);
+  EXPECT_GT(std::max_element(high, high + melBands) - high, 19);
+  std::vector<float> hiss(256);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> uniform(-0.2f, 0.2f);
+  for (float& v : hiss) v = uniform(random);
+  std::vector<float> vowelLike = tone(300);
+  for (size_t i = 0; i < vowelLike.size(); ++i) vowelLike[i] += tone(700)[i] * 0.5f;
+  MelCepstrum a = frameCepstrum(vowelLike, 0, low), b = frameCepstrum(hiss, 0, low);
+  EXPECT_DOUBLE_EQ(cepstralDistanceDb(a, frameCepstrum(vowelLike, 0, low)), 0.0);
+  EXPECT_GT(cepstralDistanceDb(a, b), 25.0);
 }
 
 TEST(VoiceWav, WritesExactlyTheHeaderThePlayersSkipAndReadsItBack) {

@@ -47,6 +47,29 @@ TEST(SpellUnit, GivesEspeakPhonemesWithTheStressOnTheVowel) {
   }
 }
 
+// The source voice reads our own transcription, each symbol as the pieces are spoken, for the
+// concatenation loss of tools/measure.
+TEST(EspeakInput, SpeaksATranscriptionWordByWordWithItsStress) {
+  struct Case {
+    const char* transcription;
+    const char* input;
+  };
+  const Case cases[] = {
+      {"[a^/ m/O^/r][ s/e^/ nh/O^/r]", "[[&m'o* sen^'o*]]"},
+      {"[ t/r/a/ b/A/ ly/u]", "[[t*ab'al^u]]"},
+      {"[ n/A~w][ m/A~y][ p/O~y]", "[[n'&U~ m'&~j p'o~j]]"},
+      {"[u/s][ /_b][ tch/I/ dj/i]", "[[us tS'idZi]]"},
+      {"[ k/w/A/ z/i]", "[[kw'azi]]"},
+  };
+  for (const Case& c : cases) {
+    std::string input;
+    EXPECT_TRUE(espeakInputOfTranscription(c.transcription, input)) << c.transcription;
+    EXPECT_EQ(input, c.input) << c.transcription;
+  }
+  std::string input;
+  EXPECT_FALSE(espeakInputOfTranscription("[ h/A]", input));  // h is no sound of ours
+}
+
 TEST(RebuiltNames, FollowTheSynthesisersRebuildingRules) {
   struct Case {
     const char* name;

@@ -7,7 +7,7 @@ Run with Debian's python3 (numpy from the python3-numpy package):
 BUILD is the build directory: its verbia-tool is used with VERBIA_PREFIX=BUILD/stage, whose drive_c
 holds the staged rules, exceptions, recordings and databases.
 
-Commands: coverage, joins, closeness, durations, speed, devicecheck, spectrogram, all.
+Commands (one or more): coverage, joins, closeness, loss, pace, shortwords, durations, speed, devicecheck, spectrogram, all.
 """
 import math
 import os
@@ -17,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import wave
 
 import numpy as np
@@ -58,8 +59,9 @@ def espeak_to_wav(text, path, rate_wpm=None):
     if rate_wpm:
         args += ["-s", str(rate_wpm)]
     subprocess.run(args + [text], check=True)
-    # 8-bit unsigned like ours, so that quantisation noise is the same on both sides
-    subprocess.run(["sox", raw, "-r", str(RATE), "-b", "8", "-e", "unsigned-integer", path], check=True)
+    # 8-bit unsigned like ours, and rounded without dither as our pieces are, so that quantisation noise
+    # is the same on both sides (sox dithers by default: 1.2 dB of the distance)
+    subprocess.run(["sox", raw, "-r", str(RATE), "-b", "8", "-e", "unsigned-integer", "-D", path], check=True)
     os.remove(raw)
 
 
@@ -223,6 +225,9 @@ def coverage(build, out):
         line = tool(build, ["units", "--summary"], text).strip()
         results[label] = line
         out.append("coverage %s: %s" % (label, line))
+    for speed in (1, 2, 3):  # speeds 4 and 5 play the databases of 3 and 1
+        line = tool(build, ["units", "--grammar", "--summary", "--speed", str(speed)]).strip()
+        out.append("coverage of the unit grammar (every unit of our alphabet's syllables), speed %d: %s" % (speed, line))
     silent = tool(build, ["units"], "\n".join(distinct))
     bad = [l for l in silent.splitlines() if ":silent" in l or ":noise" in l]
     out.append("coverage: corpus words with a silent or noise name: %d (first: %s)" %
@@ -241,6 +246,56 @@ def quiet_below(x, frame=JOIN_FRAME):
 
 def rms(x):
     return float(np.sqrt(np.mean(x ** 2))) if len(x) else 0.0
+
+
+LEVEL_WINDOW = 110  # 10 ms, about a pitch period
+
+
+def ends_in_vowel(name):
+    return name.startswith("$") and (name[-1].upper() in "AEIOUWY" or name.endswith(("CIRC", "TIL")))
+
+
+def starts_with_vowel(name):
+    """A vowel or a glide heard as one: not a glide before a vowel, which is an onset."""
+    body = name[1:].upper()
+    if not name.startswith("$") or not body or body[0] not in "AEIOUWY":
+        return False
+    return not (body[0] in "WY" and len(body) > 1 and body[1] in "AEIOU")
+
+
+def voiced_before(x, t, window=220):
+    """The 20 ms before t repeat with a pitch period (80 to 130 samples): a vowel, not a consonant."""
+    if t < window + 130:
+        return False
+    a = x[t - window:t]
+    best = 0.0
+    for lag in range(80, 131):
+        b = x[t - window - lag:t - lag]
+        d = math.sqrt(float(np.dot(a, a)) * float(np.dot(b, b)))
+        if d > 0:
+            best = max(best, float(np.dot(a, b)) / d)
+    return best > 0.6
+
+
+def last_vowel(name):
+    body = name[1:].upper()
+    for mark in ("CIRC", "TIL"):
+        if body.endswith(mark):
+            body = body[:-len(mark)]
+    vowels = [c for c in body if c in "AEIOU"]
+    return vowels[-1] if vowels else ""
+
+
+def continues_its_vowel(before, after):
+    """A syllable then a piece that starts with the same vowel: the vowel + glide piece of "não", "mãe",
+    "kaw", where the two pieces meet inside that vowel."""
+    return ends_in_vowel(before) and starts_with_vowel(after) and last_vowel(before) == after[1:2].upper()
+
+
+def level_step(x, t):
+    """The step in level across t, in dB: the RMS of the 10 ms before against the 10 ms after."""
+    before, after = rms(x[max(0, t - LEVEL_WINDOW):t]), rms(x[t:t + LEVEL_WINDOW])
+    return abs(20.0 * math.log10(max(before, 1e-9) / max(after, 1e-9)))
 
 
 def join_distance(x, t, floor, quiet):
@@ -290,6 +345,8 @@ def joins(build, out, sentences):
     with tempfile.TemporaryDirectory() as folder:
         join_distances, inside_distances, recorded_distances = [], [], []
         espeak_joins, espeak_inside, espeak_middles = [], [], []
+        join_steps, espeak_steps, vowel_steps, vowel_joins = [], [], [], []
+        before_vowel = 0
         not_counted = 0
         steps, contiguous = 0, 0
         for sentence in sentences:
@@ -297,8 +354,9 @@ def joins(build, out, sentences):
             speak_to_wav(build, sentence, wav, speed=2, pieces=pieces)
             x, _ = read_wav(wav)
             floor, quiet = band_floor(x), quiet_below(x)
-            spans = [tuple(map(int, l.split())) for l in open(pieces) if l.strip()]
-            spans = [(s, l) for s, l in spans if l > 0]
+            named = [l.split() for l in open(pieces) if l.strip()]
+            spans = [(int(f[0]), int(f[1])) for f in named if int(f[1]) > 0]
+            names = [f[2] for f in named if int(f[1]) > 0]
             # Runs of pieces with no pause between them: a join's frames must stay inside one run, or
             # they would measure a pause and the next join too.
             run_start, run_end = [0] * len(spans), [0] * len(spans)
@@ -330,6 +388,13 @@ def joins(build, out, sentences):
                         not_counted += 1
                     else:
                         join_distances.append(d)
+                        join_steps.append(level_step(x, end))
+                        if continues_its_vowel(names[k], names[k + 1]):
+                            if voiced_before(x, end):
+                                vowel_steps.append(level_step(x, end))
+                                vowel_joins.append(d)
+                            else:
+                                before_vowel += 1
             # The reference point: espeak-ng's own reading of the sentence at the rate of the speed-2
             # voice, measured the same way at the phone boundaries where ours joins pieces.
             theirs, marks_file = os.path.join(folder, "e.wav"), os.path.join(folder, "e.txt")
@@ -342,6 +407,7 @@ def joins(build, out, sentences):
                 d = join_distance(y, t, floor, quiet)
                 if d is not None:
                     espeak_joins.append(d)
+                    espeak_steps.append(level_step(y, t))
             for t in espeak_vowel_middles(marks):
                 d = join_distance(y, t, floor, quiet)
                 if d is not None:
@@ -379,10 +445,150 @@ def joins(build, out, sentences):
                    "pieces; our median join is %.2f times its median boundary" %
                    (REFERENCE_RATE, len(espeak_joins), theirs_median, theirs_median / float(np.median(espeak_inside)),
                     float(np.median(espeak_inside)), theirs_median / inside, float(np.median(joined)) / theirs_median))
+        out.append("level step across the joins counted above (RMS of the 10 ms before against the 10 ms after): "
+                   "median %.1f dB, 90th percentile %.1f dB; espeak-ng's own reading at its boundaries of the same "
+                   "kind: median %.1f dB, 90th percentile %.1f dB; at the %d joins inside a vowel (a syllable, shortened, "
+                   "then a piece that goes on with its vowel, as the vowel + glide of não): median %.1f dB, 90th percentile %.1f dB (%d more where the shortened "
+                   "syllable ends before its vowel, in the noise or closure of its consonant)" %
+                   (float(np.median(join_steps)), float(np.percentile(join_steps, 90)), float(np.median(espeak_steps)),
+                    float(np.percentile(espeak_steps, 90)), len(vowel_steps), float(np.median(vowel_steps)),
+                    float(np.percentile(vowel_steps, 90)), before_vowel))
+        out.append("spectral distance across the joins inside a vowel: median %.2f dB (espeak-ng in the middle of its "
+                   "vowels: median %.2f dB)" % (float(np.median(vowel_joins)), float(np.median(espeak_middles))))
         out.append("joins, second reference point: the same reading measured in the middle of its vowels, where "
                    "units cut inside a vowel would join: %d points, median %.2f dB, %.2f times its median elsewhere" %
                    (len(espeak_middles), float(np.median(espeak_middles)),
                     float(np.median(espeak_middles)) / float(np.median(espeak_inside))))
+
+
+def plain_sentences(sentences):
+    """The sentences with their punctuation removed: words and single spaces only."""
+    return [" ".join(re.findall(r"[^\W\d_]+", s)) for s in sentences]
+
+
+def transcriptions(build, sentence):
+    """Our transcription of a sentence, word by word as speech converts it."""
+    lines = tool(build, ["phonetic"], "\n".join(sentence.split()) + "\n").splitlines()
+    return "".join(l.split("\t", 1)[1] for l in lines if "\t" in l)
+
+
+def sounded_length(x):
+    """Samples from the first to the last one more than 2 steps of 8 bits from silence."""
+    loud = np.nonzero(np.abs(x) > 0.02)[0]
+    return int(loud[-1] - loud[0] + 1) if len(loud) else 0
+
+
+def concatenation_loss(build, out, sentences, speeds=(1, 2, 3)):
+    """Our rendering against espeak-ng reading our own transcription: same phonemes, the pieces' flat
+    pitch, the rate that matches our length, both 8-bit undithered; what is left is what the joining
+    loses."""
+    voice = os.environ.get("VERBIA_VOICE_BUILDER", os.path.join(build, "tools", "voice", "verbia-voice"))
+    labels = {1: "DIFONES (speed 1)", 2: "DIFONES3 (speed 2)", 3: "DIFONES2 (speed 3)", 4: "DIFONES2 (speed 4)",
+              5: "DIFONES (speed 5)"}
+    with tempfile.TemporaryDirectory() as folder:
+        scores = {speed: [] for speed in speeds}
+        rates = {speed: [] for speed in speeds}
+        for sentence in plain_sentences(sentences):
+            transcription = transcriptions(build, sentence)
+            for speed in speeds:
+                ours, theirs = os.path.join(folder, "ours.wav"), os.path.join(folder, "theirs.wav")
+                speak_to_wav(build, sentence, ours, speed=speed)
+                x, rate = read_wav(ours)
+                length = sounded_length(x) * RATE // rate
+                result = subprocess.run([voice, "reference", transcription, str(length), theirs], check=True,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+                rates[speed].append(int(re.search(r"rate=(\d+)", result).group(1)))
+                if rate != RATE:  # speed 5 plays at a raised rate: compare the samples as they are
+                    ours = resampled(ours, folder)
+                scores[speed].append(dtw_mcd(wav_cepstra(ours), wav_cepstra(theirs)))
+        for speed in speeds:
+            v = np.array(scores[speed])
+            good = v[~np.isnan(v)]
+            out.append("concatenation loss %s: mean MCD %.2f dB over %d sentences without punctuation (%d beyond the "
+                       "2x warp; espeak-ng at %d to %d words a minute, median %d, to match our length)" %
+                       (labels[speed], float(np.mean(good)) if len(good) else float("nan"), len(good),
+                        int(np.isnan(v).sum()), min(rates[speed]), max(rates[speed]), int(np.median(rates[speed]))))
+
+
+def pace(build, out, sentences, speeds=(1, 2, 3, 4, 5)):
+    """Syllables a second at each speed: the vowels of our own transcription over the length of the sound
+    without its silent ends, corpus sentences without punctuation."""
+    plain = plain_sentences(sentences)
+    vowels = [len(re.findall(r"[aeiouAEIOU]", transcriptions(build, s))) for s in plain]
+    with tempfile.TemporaryDirectory() as folder:
+        figures = []
+        for speed in speeds:
+            seconds = 0.0
+            for sentence in plain:
+                path = os.path.join(folder, "p.wav")
+                speak_to_wav(build, sentence, path, speed=speed)
+                x, rate = read_wav(path)
+                seconds += sounded_length(x) / rate
+            figures.append(sum(vowels) / seconds)
+        out.append("pace over %d sentences without punctuation (%d syllables), speeds %s: %s syllables a second "
+                   "(speed 2 target >= 5.5)" % (len(plain), sum(vowels), ", ".join(str(s) for s in speeds),
+                                                ", ".join("%.2f" % f for f in figures)))
+
+
+LONE_VOWELS = ["é", "e", "a", "o", "ó", "à", "ê"]
+VOWEL_AND_S = ["os", "as", "es"]
+NASAL_DIPHTHONGS = ["não", "mão", "pão", "mãe", "põe", "bem", "sem", "quem", "também", "então", "ninguém"]
+
+
+def spoken_pieces(build, text, folder, speed=2):
+    """Our rendering of a text and the "start length" of each piece appended."""
+    wav, pieces = os.path.join(folder, "w.wav"), os.path.join(folder, "w.txt")
+    speak_to_wav(build, text, wav, speed=speed, pieces=pieces)
+    x, _ = read_wav(wav)
+    spans = [l.split() for l in open(pieces) if l.strip()]
+    return x, [(int(f[0]), int(f[1])) for f in spans if int(f[1]) > 0]
+
+
+def last_syllable_of_source(build, word, folder):
+    """Seconds from the onset of the last syllable to the end of the sound, in espeak-ng's own reading of
+    the word at its default rate: the onset is the last consonant its phoneme marks put before a vowel."""
+    voice = os.environ.get("VERBIA_VOICE_BUILDER", os.path.join(build, "tools", "voice", "verbia-voice"))
+    wav, marks_file = os.path.join(folder, "s.wav"), os.path.join(folder, "s.txt")
+    subprocess.run([voice, "render", "175", word, wav, marks_file], check=True)
+    y, _ = read_wav(wav)
+    marks = [(int(a), b) for a, b in (l.split() for l in open(marks_file) if l.strip())]
+    phones = [(t, n) for t, n in marks if not n.startswith("_")]
+    vowel = [n[0] in ESPEAK_VOWELS for _, n in phones]
+    onsets = [k for k in range(len(phones) - 1) if not vowel[k] and vowel[k + 1]]
+    loud = np.nonzero(np.abs(y) > 0.02)[0]
+    start = max(phones[onsets[-1]][0] if onsets else 0, int(loud[0]))
+    return (int(loud[-1]) + 1 - start) / RATE
+
+
+def short_words(build, out):
+    """Words heard whole: a lone vowel at speed 2, the vowel of a vowel + s, and the nasal diphthongs
+    against the source voice's own reading of the same words."""
+    with tempfile.TemporaryDirectory() as folder:
+        lone = []
+        for word in LONE_VOWELS:
+            x, _ = spoken_pieces(build, word, folder)
+            lone.append("%s %.0f ms" % (word, 1000.0 * sounded_length(x) / RATE))
+        out.append("lone vowels at speed 2 (target >= 90 ms): " + ", ".join(lone))
+        vowel = []
+        for word in VOWEL_AND_S:
+            _, spans = spoken_pieces(build, word, folder)
+            vowel.append("%s %.0f ms" % (word, 1000.0 * spans[0][1] / RATE))
+        out.append("the vowel of a vowel + s at speed 2 (target >= 45 ms): " + ", ".join(vowel))
+        nasal, worst = [], 0.0
+        for word in NASAL_DIPHTHONGS:
+            _, spans = spoken_pieces(build, word, folder)
+            ours = sum(l for _, l in spans[-2:]) / RATE  # the syllable before the glide and the diphthong
+            theirs = last_syllable_of_source(build, word, folder)
+            worst = max(worst, ours / theirs)
+            nasal.append("%s %.0f/%.0f ms" % (word, 1000 * ours, 1000 * theirs))
+        out.append("nasal diphthongs at speed 2, the last syllable ours/the source voice's (target: at most 1.15 "
+                   "times; worst %.2f): %s" % (worst, ", ".join(nasal)))
+
+
+def resampled(path, folder):
+    target = os.path.join(folder, "resampled.wav")
+    subprocess.run(["sox", path, "-r", str(RATE), "-b", "8", "-e", "unsigned-integer", "-D", target], check=True)
+    return target
 
 
 def closeness(build, out, sentences):
@@ -410,17 +616,33 @@ def closeness(build, out, sentences):
                         int(np.isnan(v).sum())))
 
 
+# The texts of the table in docs/voice.md.
+TABLE_TEXTS = ["Deseja quebra de linha no arquivo que vai ser criado", "o rato roeu a roupa do rei de roma",
+               "Uma noite destas, vindo da cidade, encontrei no trem um rapaz aqui do bairro.",
+               "programa gerador de páginas para quem não enxerga", "Digite o nome do arquivo", "eco ligado", "casa",
+               "não", "sim"]
+
+
 def durations(build, out):
+    """Seconds of the WAV the device would get at speeds 1 to 5: the paragraph and the texts of the table
+    in docs/voice.md, as a table in its form; every text of three words or more must fall strictly."""
     with tempfile.TemporaryDirectory() as folder:
-        seconds = []
-        for speed in range(1, 6):
-            path = os.path.join(folder, "p.wav")
-            speak_to_wav(build, paragraph(), path, speed=speed)
-            with wave.open(path, "rb") as w:
-                seconds.append(w.getnframes() / w.getframerate())
-        falling = all(seconds[i] > seconds[i + 1] for i in range(4))
-        out.append("durations of one paragraph, speeds 1..5: %s s (%s)" %
-                   (", ".join("%.2f" % s for s in seconds), "strictly falling" if falling else "NOT strictly falling"))
+        rows, failing = [], []
+        for text in [paragraph()] + TABLE_TEXTS:
+            seconds = []
+            for speed in range(1, 6):
+                path = os.path.join(folder, "p.wav")
+                speak_to_wav(build, text, path, speed=speed)
+                with wave.open(path, "rb") as w:
+                    seconds.append(w.getnframes() / w.getframerate())
+            falling = all(seconds[i] > seconds[i + 1] for i in range(4))
+            if len(text.split()) >= 3 and not falling:
+                failing.append(text)
+            margin = min((seconds[i] - seconds[i + 1]) / seconds[i] for i in range(4))
+            rows.append("| %s | %s | (least step %.1f%%)" % (text if text in TABLE_TEXTS else "(the paragraph)",
+                                                            " | ".join("%.2f" % v for v in seconds), 100 * margin))
+        out.append("durations at speeds 1..5, in seconds:\n" + "\n".join(rows))
+        out.append("texts of three words or more not strictly falling: %s" % (", ".join(failing) if failing else "none"))
 
 
 def best_of(runs, action):
@@ -481,6 +703,41 @@ def spectrogram(build, out, docs):
                         "speed 2: ours (channel 1, above), espeak-ng pt-br at 11025 Hz (channel 2, below)",
                         "-o", target], check=True)
     out.append("spectrogram: %s (ours above, espeak-ng below)" % target)
+    # The phrases where the review heard the faults of the pieces: codas read as an [a] ("os" as "as",
+    # "amor" as "amo-ar"), stops with two bursts ("trabalho"). Ours before (the build named by
+    # VERBIA_TOOL_BEFORE and VERBIA_PREFIX_BEFORE, when given), ours now, and the source voice.
+    for name, phrase in (("voice-sonogram-codas.png", "amor, senhor, mesmo, os livros"),
+                         ("voice-sonogram-stops.png", "trabalho próximo")):
+        with tempfile.TemporaryDirectory() as folder:
+            channels, labels = [], []
+            before = os.environ.get("VERBIA_TOOL_BEFORE")
+            if before:
+                path = os.path.join(folder, "before.wav")
+                saved = dict(os.environ)
+                os.environ["VERBIA_TOOL"] = before
+                os.environ["VERBIA_PREFIX"] = os.environ.get("VERBIA_PREFIX_BEFORE", os.path.join(folder, "p"))
+                try:
+                    speak_to_wav(build, phrase, path, speed=2)
+                finally:
+                    os.environ.clear()
+                    os.environ.update(saved)
+                channels.append(path)
+                labels.append("ours before")
+            path = os.path.join(folder, "now.wav")
+            speak_to_wav(build, phrase, path, speed=2)
+            channels.append(path)
+            labels.append("ours now")
+            path = os.path.join(folder, "source.wav")
+            espeak_to_wav(phrase, path)
+            channels.append(path)
+            labels.append("espeak-ng pt-br")
+            target = os.path.join(docs, name)
+            # sox draws its title in ASCII only
+            title = unicodedata.normalize("NFD", phrase).encode("ascii", "ignore").decode()
+            subprocess.run(["sox", "-M"] + channels + ["-n", "spectrogram", "-x", "1400", "-y", "200", "-t",
+                            "\"%s\" at speed 2, top to bottom: %s" % (title, ", ".join(labels)), "-o", target],
+                           check=True)
+            out.append("spectrogram: %s (%s)" % (target, ", ".join(labels)))
 
 
 def fnv(data):
@@ -522,23 +779,32 @@ def devicecheck(build, out):
 def main():
     if len(sys.argv) < 3:
         raise SystemExit(__doc__)
-    build, command = sys.argv[1], sys.argv[2]
+    build, commands = sys.argv[1], set(sys.argv[2:])
+    if "all" in commands:
+        commands |= {"coverage", "joins", "closeness", "loss", "pace", "durations", "speed", "devicecheck",
+                     "spectrogram", "shortwords"}
     docs = os.path.join(HERE, "..", "..", "docs")
     out = []
     sentences = corpus_sentences(int(os.environ.get("SENTENCES", "100")))
-    if command in ("coverage", "all"):
+    if "coverage" in commands:
         coverage(build, out)
-    if command in ("joins", "all"):
+    if "joins" in commands:
         joins(build, out, sentences)
-    if command in ("closeness", "all"):
+    if "closeness" in commands:
         closeness(build, out, sentences)
-    if command in ("durations", "all"):
+    if "loss" in commands:
+        concatenation_loss(build, out, sentences, [int(v) for v in os.environ.get("SPEEDS", "1 2 3").split()])
+    if "pace" in commands:
+        pace(build, out, sentences, [int(v) for v in os.environ.get("SPEEDS", "1 2 3 4 5").split()])
+    if "shortwords" in commands:
+        short_words(build, out)
+    if "durations" in commands:
         durations(build, out)
-    if command in ("speed", "all"):
+    if "speed" in commands:
         speed(build, out)
-    if command in ("devicecheck", "all"):
+    if "devicecheck" in commands:
         devicecheck(build, out)
-    if command in ("spectrogram", "all"):
+    if "spectrogram" in commands:
         spectrogram(build, out, docs)
     print("\n".join(out))
 

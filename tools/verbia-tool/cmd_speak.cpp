@@ -4,8 +4,9 @@
 // --out it goes to a WAV file holding exactly the blocks the device would be given: 8-bit mono, the
 // buffers cut into blocks of at most 8192 bytes, each shortened by the period dropping when the speed
 // asks for it, at 16537 samples per second when the speed raises the rate. "-" reads standard input.
-// --pieces FILE writes "start length" for every piece appended (samples of the voice before any
-// period dropping), which the join measurements read.
+// --pieces FILE writes "start length name" for every piece appended (samples of the voice before any
+// period dropping; the name the database or recording was found under), which the join measurements
+// read.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,9 @@ constexpr int wavHeaderBytes = 44;
 
 struct {
   FILE* pieces = nullptr;
+  bool piecePending = false;  // a piece appended whose name the lookup has not told yet
+  int64_t pieceStart = 0;
+  int32_t pieceLength = 0;
   FILE* out = nullptr;
   uint32_t dataBytes = 0;
   bool writeFailed = false;
@@ -45,9 +49,22 @@ void captureAsDevice(uint8_t* samples, uint16_t length) {
 }
 
 // Positions count every sample appended since the tool started, which is the WAV file's data when
-// no period dropping shortens the blocks.
+// no period dropping shortens the blocks. The synthesiser appends a piece, then tells the lookup that
+// found it, so a piece is written when its name arrives.
+void writePiece(const char* name) {
+  if (!speakTool.piecePending) return;
+  std::fprintf(speakTool.pieces, "%lld %d %s\n", static_cast<long long>(speakTool.pieceStart), speakTool.pieceLength,
+               name);
+  speakTool.piecePending = false;
+}
 void recordPiece(int64_t start, int32_t length) {
-  std::fprintf(speakTool.pieces, "%lld %d\n", static_cast<long long>(start), length);
+  writePiece("?");
+  speakTool.piecePending = true;
+  speakTool.pieceStart = start;
+  speakTool.pieceLength = length;
+}
+void namePiece(const ShortText& name, double, bool, int, LookupOutcome outcome) {
+  if (outcome == LookupOutcome::found) writePiece(name.chars);
 }
 
 void put32(uint8_t* at, uint32_t v) {
@@ -158,10 +175,15 @@ int tool_speak(int argc, char** argv) {
     writeWavHeader(speakTool.out, synthRate, 0);
     setSampleSink(captureAsDevice);
   }
-  if (speakTool.pieces != nullptr) setPieceObserver(recordPiece);
+  if (speakTool.pieces != nullptr) {
+    setPieceObserver(recordPiece);
+    setLookupObserver(namePiece);
+  }
   speakLongText(latin1.data(), latin1.size(), nullptr);
   if (speakTool.pieces != nullptr) {
+    writePiece("?");
     setPieceObserver(nullptr);
+    setLookupObserver(nullptr);
     std::fclose(speakTool.pieces);
   }
 

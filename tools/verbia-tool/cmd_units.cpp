@@ -1,8 +1,11 @@
-// verbia-tool units [--summary | --names] [--speed N]: for each word read on standard input (UTF-8,
-// words separated by blanks or lines), the database names the synthesiser asks for when it speaks
-// the word, each marked found, rebuilt (missing, made from shorter names), noise (a missing short name
-// somewhere in it) or silent (a name nothing could be made of). The words go through the translator
-// and speakPhonetic exactly as speech does; only the sound is thrown away.
+// verbia-tool units [--summary | --names] [--speed N] [--phonetic | --grammar]: for each word read on
+// standard input (UTF-8, words separated by blanks or lines), the database names the synthesiser asks
+// for when it speaks the word, each marked found, rebuilt (missing, made from shorter names), noise (a
+// missing short name somewhere in it) or silent (a name nothing could be made of). The words go through
+// the translator and speakPhonetic exactly as speech does; only the sound is thrown away.
+//   --phonetic each line of standard input is a transcription, spoken as it stands
+//   --grammar  instead of standard input, every unit of our alphabet's syllables (visitUnitGrammar):
+//              the names any transcription of our rules can ask for
 //   --summary  one line: words=N found=N rebuilt=N noise=N silent=N (a word counts under its worst name)
 //   --names    the distinct names asked for as the index holds them (in capitals), one a line in byte
 //              order: what the voice must hold (names over 8 characters can never be found)
@@ -71,11 +74,12 @@ void putUtf8(const ShortText& latin1) {
   }
 }
 
-void speakWord(const char* utf8, size_t count, bool perWord) {
+// Speaks a word, or with asTranscription a transcription as it stands, and counts what it asked for.
+void speakWord(const char* utf8, size_t count, bool perWord, bool asTranscription) {
   ShortText word = latin1FromUtf8(utf8, count);
   unitsTool.asked.clear();
-  ShortText transcription;
-  textToPhonetic(word, transcription);
+  ShortText transcription = word;
+  if (!asTranscription) textToPhonetic(word, transcription);
   speakPhonetic(transcription, false);
   Status worst = statusFound;
   for (const AskedName& a : unitsTool.asked) {
@@ -102,6 +106,14 @@ void speakWord(const char* utf8, size_t count, bool perWord) {
   std::putchar('\n');
 }
 
+struct {
+  bool perWord = false;
+} grammarRun;
+
+void speakGrammarUnit(const ShortText& transcription) {
+  speakWord(transcription.chars, static_cast<size_t>(transcription.length), grammarRun.perWord, true);
+}
+
 // A host path as a name for the file layer (Windows character set); false when it does not fit.
 bool fileNameFromHost(const char* hostPath, ShortText& name) {
   char dos[fileNameBytes];
@@ -115,7 +127,7 @@ bool fileNameFromHost(const char* hostPath, ShortText& name) {
 }  // namespace
 
 int tool_units(int argc, char** argv) {
-  bool summary = false, names = false;
+  bool summary = false, names = false, phonetic = false, grammar = false;
   const char* rulesArg = nullptr;
   const char* exceptionsArg = nullptr;
   int speed = 2;
@@ -124,13 +136,19 @@ int tool_units(int argc, char** argv) {
       summary = true;
     } else if (std::strcmp(argv[i], "--names") == 0) {
       names = true;
+    } else if (std::strcmp(argv[i], "--phonetic") == 0) {
+      phonetic = true;
+    } else if (std::strcmp(argv[i], "--grammar") == 0) {
+      grammar = true;
     } else if (std::strcmp(argv[i], "--speed") == 0 && i + 1 < argc) {
       speed = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--rules") == 0 && i + 2 < argc) {
       rulesArg = argv[++i];
       exceptionsArg = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: verbia-tool units [--summary | --names] [--speed N] [--rules RULES EXCEPTIONS] < WORDS\n");
+      std::fprintf(stderr, "usage: verbia-tool units [--summary | --names] [--speed N] [--rules RULES EXCEPTIONS]\n"
+                           "                         [--phonetic] < WORDS | TRANSCRIPTIONS\n"
+                           "       verbia-tool units [--summary | --names] [--speed N] --grammar\n");
       return 2;
     }
   }
@@ -162,17 +180,26 @@ int tool_units(int argc, char** argv) {
   setLookupObserver(observe);
 
   bool perWord = !summary && !names;
+  if (grammar) {
+    grammarRun.perWord = perWord;
+    visitUnitGrammar(speakGrammarUnit);
+  }
   char* line = nullptr;
   size_t capacity = 0;
   ssize_t got;
-  while ((got = getline(&line, &capacity, stdin)) >= 0) {
+  while (!grammar && (got = getline(&line, &capacity, stdin)) >= 0) {
     size_t n = static_cast<size_t>(got);
+    if (phonetic) {
+      while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+      if (n > 0) speakWord(line, n, perWord, true);
+      continue;
+    }
     size_t i = 0;
     while (i < n) {
       while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r')) ++i;
       size_t start = i;
       while (i < n && !(line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r')) ++i;
-      if (i > start) speakWord(line + start, i - start, perWord);
+      if (i > start) speakWord(line + start, i - start, perWord, false);
     }
   }
   std::free(line);

@@ -24,9 +24,6 @@ namespace {
 constexpr int32_t unitPitch = 68;
 constexpr size_t tailCycleSamples = 100;
 constexpr int32_t unitPitchRange = 0;
-// Same level as the recordings; vowels dominate the active part of every carrier.
-constexpr double unitRms = 0.14;
-constexpr double unitPeak = 0.93;
 // A final vowel is cut this long before the next consonant, where its formants start to move.
 constexpr size_t vowelTransitionSamples = 275;
 constexpr size_t fadeInSamples = 11;
@@ -39,19 +36,24 @@ constexpr size_t longestClosureSamples = 496;
 constexpr double vowelEndRms = 0.188;
 constexpr size_t vowelEndSamples = 200;
 constexpr double largestEndGain = 1.585;
+// A vowel alone lasts at least 118 ms before its tail (a word "é" said in less is a blip; the source
+// voice says it in 170 ms), spoken as slowly as 80 words a minute if it has to be.
+constexpr size_t shortestLoneVowelSamples = 1300;
+constexpr int32_t slowestLoneVowelRate = 80;
 // A vowel-initial piece starts at its first 5 ms frame this close to its loudest (-3 dB).
 constexpr double strongStartShare = 0.7;
-// Any other onset starts up to one pitch period before espeak-ng's event for it.
-constexpr size_t onsetLeadSamples = 100;
+// A consonant begins where its spectrum is this far from the carrier vowel's steady spectrum: half-way
+// from the vowel (frames of a steady vowel lie within 6 dB of their mean) to the consonants (40 to 80 dB).
+constexpr double consonantDepartureDb = 25.0;
 
 // Speeds 1 and 5 use DIFONES (cut 1000 and 200, speed 5 with the period dropping and the raised rate),
 // speed 2 DIFONES3 (cut 400), speeds 3 and 4 DIFONES2 (cut from the settings, 0 by default, and 200 with
 // the period dropping). Since speed 5 plays the database of speed 1, these rates are the ones that keep
 // the five speeds in order (docs/voice.md has the search and the measured durations).
 const DatabaseVoice databaseVoices[] = {
-    {"DIFONES", 110, 1000},
-    {"DIFONES3", 110, 500},
-    {"DIFONES2", 120, 200},
+    {"DIFONES", 200, 1200},
+    {"DIFONES3", 165, 400},
+    {"DIFONES2", 200, 400},
 };
 
 bool readNames(const char* path, std::vector<std::string>& names) {
@@ -81,23 +83,40 @@ double frameLevel(const std::vector<float>& x, size_t from) {
   return to > from ? std::sqrt(e / static_cast<double>(to - from)) : 0.0;
 }
 
-// Where the closure of the carrier's "t" begins: the first frame from `from` on that falls below a
-// tenth of the loudest frame around it. espeak-ng's event for a stop comes at its release, well after
-// the closure has begun, so the event alone would put the cut in silence.
-size_t closureStart(const std::vector<float>& x, size_t from, size_t to) {
+// The level of a voiced sound around a frame: the RMS over two pitch periods centred on it. A 5 ms frame
+// is half a period, and its level swings by 10 dB with the period's phase.
+double voiceLevel(const std::vector<float>& x, size_t frame) {
+  constexpr size_t halfWindow = 110;
+  size_t centre = frame + levelFrameSamples / 2;
+  size_t from = centre > halfWindow ? centre - halfWindow : 0;
+  size_t to = std::min(x.size(), centre + halfWindow);
+  double e = 0.0;
+  for (size_t i = from; i < to; ++i) e += static_cast<double>(x[i]) * x[i];
+  return to > from ? std::sqrt(e / static_cast<double>(to - from)) : 0.0;
+}
+
+// Where the closure of a stop begins: the first frame after the loudest sound in [from, release) that
+// falls below a tenth of it, up to `to`. espeak-ng's event for a voiceless stop comes at its release,
+// well after the closure has begun, so the event alone would put the cut in silence.
+size_t closureStart(const std::vector<float>& x, size_t from, size_t release, size_t to) {
   to = std::min(to, x.size());
+  release = std::min(release, to);
   double loudest = 0.0;
   size_t loudestAt = from;
-  for (size_t f = from; f < to; f += levelFrameSamples) {
+  for (size_t f = from; f < release; f += levelFrameSamples) {
     if (frameLevel(x, f) > loudest) {
       loudest = frameLevel(x, f);
       loudestAt = f;
     }
   }
   // From the unit's loudest frame on: between two vowels espeak-ng may put a glottal gap that is no closure.
-  for (size_t f = loudestAt; f < to; f += levelFrameSamples)
+  // At a fast rate a closure may not fall that far: then it starts at the quietest frame.
+  size_t quietest = to;
+  for (size_t f = loudestAt; f < to; f += levelFrameSamples) {
     if (frameLevel(x, f) < 0.1 * loudest) return f;
-  return to;
+    if (quietest == to || frameLevel(x, f) < frameLevel(x, quietest)) quietest = f;
+  }
+  return quietest;
 }
 
 // The end of a final vowel's strong part: after its loudest frame, the last frame still within 6 dB of
@@ -107,29 +126,64 @@ size_t vowelEnd(const std::vector<float>& x, size_t from, size_t to) {
   to = std::min(to, x.size());
   size_t loudest = from;
   for (size_t f = from; f < to; f += levelFrameSamples)
-    if (frameLevel(x, f) > frameLevel(x, loudest)) loudest = f;
-  double floor = 0.5 * frameLevel(x, loudest);
+    if (voiceLevel(x, f) > voiceLevel(x, loudest)) loudest = f;
+  double floor = 0.5 * voiceLevel(x, loudest);
   size_t f = loudest;
-  while (f + levelFrameSamples < to && frameLevel(x, f + levelFrameSamples) >= floor) f += levelFrameSamples;
+  while (f + levelFrameSamples < to && voiceLevel(x, f + levelFrameSamples) >= floor) f += levelFrameSamples;
   return std::min(to, f + levelFrameSamples);
 }
 
-// p, t, k (c, q) and the affricate tch begin with a closure.
+// The steady spectrum of the carrier's vowel in [from, to): the mean cepstrum of seven frames about its
+// middle, and the band energies of the middle one, which set the floor of the spectra compared with it.
+struct VowelSpectrum {
+  MelCepstrum cepstrum;
+  double energies[melBands];
+};
+VowelSpectrum steadySpectrum(const std::vector<float>& x, size_t from, size_t to) {
+  VowelSpectrum v{};
+  size_t middle = (from + to) / 2;
+  size_t at = middle > spectrumFrameSamples / 2 ? middle - spectrumFrameSamples / 2 : 0;
+  float frame[spectrumFrameSamples] = {};
+  for (size_t i = 0; i < spectrumFrameSamples && at + i < x.size(); ++i) frame[i] = x[at + i];
+  melBandEnergies(frame, spectrumFrameSamples, v.energies);
+  constexpr int frames = 7;
+  for (int k = -frames / 2; k <= frames / 2; ++k) {
+    long p = static_cast<long>(at) + k * static_cast<long>(levelFrameSamples);
+    MelCepstrum c = frameCepstrum(x, static_cast<size_t>(std::max(0L, p)), v.energies);
+    for (size_t j = 0; j < melCoefficients; ++j) v.cepstrum.c[j] += c.c[j] / frames;
+  }
+  return v;
+}
+
+// Where a consonant begins after the carrier's vowel: the first point from `from` on whose 23 ms frame
+// (centred on it) lies consonantDepartureDb or more from the vowel's steady spectrum; `to` when none does.
+// espeak-ng's events are no guide for the sonorants: it marks a coda l at the next consonant, 140 ms
+// after the l has begun.
+size_t consonantStart(const std::vector<float>& x, size_t from, size_t to, const VowelSpectrum& vowel) {
+  for (size_t p = from; p < to; p += levelFrameSamples) {
+    size_t at = p > spectrumFrameSamples / 2 ? p - spectrumFrameSamples / 2 : 0;
+    if (cepstralDistanceDb(frameCepstrum(x, at, vowel.energies), vowel.cepstrum) >= consonantDepartureDb) return p;
+  }
+  return to;
+}
+
+// The first symbol of a name: a voiceless stop (p, t, k, c, q, and the affricate tch) begins with a
+// silent closure; a stop or f, v alone is mostly the first consonant of a cluster (br, tr, fl).
 bool startsWithVoicelessStop(const std::string& name) {
   return name.size() >= 2 && std::strchr("PTKCQ", name[1]) != nullptr;
 }
+bool clusterConsonant(const std::string& name) {
+  return name.size() == 2 && std::strchr("PTKBDGFV", name[1]) != nullptr;
+}
 
-// One unit: spoken in its carrier, cut out, tailed and levelled.
-bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector<uint8_t>& out) {
-  UnitSpelling spelling;
-  if (!spellUnit(name, spelling)) {
-    std::fprintf(stderr, "verbia-voice: %s: no such unit in our alphabet\n", name.c_str());
-    return false;
-  }
+// One unit spoken in its carrier at a rate and cut out.
+bool cutUnit(const std::string& name, const UnitSpelling& spelling, int32_t rateWpm, std::vector<float>& piece) {
+  const bool murmur = name == "$NN";
+  const bool alone = spelling.firstVowel[0] == '\0' && !murmur;
   // Before the unit: nothing for a vowel-initial unit (espeak-ng shortens a vowel after the same vowel
   // and dips between the two; the onset from silence is cut off below), a stressed "a" before a
-  // consonant alone (a coda, as "s" and "r" mostly are), or "a"; after it "ta", whose closure marks
-  // where the unit ends.
+  // consonant alone, or "a". After it "ta", whose closure marks where the unit ends; a stop or f, v
+  // alone is followed by the tap of a cluster ("a" + "p" + "ra"), which is where it is heard.
   // A pointer to the literal, not a std::string: g++ 12 at -O3 warns falsely (-Wmaybe-uninitialized)
   // on assigning a short literal to a string here.
   const char* prefix = "a";
@@ -138,15 +192,17 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
     prefix = "";
     prefixEvents = 0;
   }
-  if (spelling.firstVowel[0] == '\0') prefix = "'a";
-  if (name == "$NN") {
+  if (alone) prefix = "'a";
+  if (murmur) {
     prefix = "p'&~";  // the murmur after a nasal vowel
     prefixEvents = 2;
   }
-  std::string input = std::string("[[").append(prefix).append(spelling.phonemes).append("ta]]");
+  const bool beforeTap = clusterConsonant(name);
+  std::string input =
+      std::string("[[").append(prefix).append(spelling.phonemes).append(beforeTap ? "*a" : "ta").append("]]");
   std::vector<int16_t> raw;
   std::vector<PhonemeMark> marks;
-  if (!speakWithEngine(input.c_str(), EngineSettings{voice.rateWpm, unitPitch, unitPitchRange}, raw, marks)) {
+  if (!speakWithEngine(input.c_str(), unitVoice(rateWpm), raw, marks)) {
     std::fprintf(stderr, "verbia-voice: %s: espeak-ng made no sound for %s\n", name.c_str(), input.c_str());
     return false;
   }
@@ -162,44 +218,58 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
   halveRate(raw.data(), raw.size(), x);
   evenLoudness(x, unitRms, unitPeak);
   const size_t lastOfUnit = at[at.size() - suffixEvents - 1];
-  const size_t tRelease = at[at.size() - suffixEvents];
-  size_t start = at[prefixEvents];
-  size_t closure = closureStart(x, lastOfUnit, tRelease + 2 * levelFrameSamples);
-  // A consonant alone follows the stressed "a": espeak-ng marks a coda at its end, so it begins where the
-  // vowel's strong part ends.
-  if (spelling.firstVowel[0] == '\0' && name != "$NN") start = vowelEnd(x, at[0], closure);
-  size_t end = closure;
-  // A glide moves to its end, so it is kept up to shortly before the closure; a vowel ends with its
-  // strong part; a consonant at the closure.
-  if (spelling.endsWithGlide)
-    end = closure > vowelTransitionSamples / 2 ? closure - vowelTransitionSamples / 2 : closure;
-  else if (spelling.endsWithVowel)
-    end = vowelEnd(x, lastOfUnit, closure);
-  // An onset after the carrier's vowel: a voiceless stop from inside its closure, any other consonant
-  // from the vowel's last pitch period, which already moves towards it (snapped below), so that the
-  // piece brings the transition a syllable's onset has after the vowel before it.
-  const bool onsetAfterVowel = !spelling.startsWithVowel && spelling.firstVowel[0] != '\0' && name != "$NN";
-  if (onsetAfterVowel && startsWithVoicelessStop(name)) {
-    size_t silent = closureStart(x, at[0], start);
-    if (silent < start) start = std::max(silent, start > longestClosureSamples ? start - longestClosureSamples : 0);
-  } else if (onsetAfterVowel) {
-    start = start > onsetLeadSamples ? start - onsetLeadSamples : 0;
+  const size_t next = at[at.size() - suffixEvents];
+  const size_t unitStart = at[prefixEvents];
+
+  // The start. A vowel-initial unit: where its vowel is strong (below). A voiceless stop: inside its
+  // closure, where the carrier's vowel has died away, with at most 45 ms of closure. Any other
+  // consonant: where the sound leaves the carrier's vowel, so that the piece holds none of it.
+  size_t start = unitStart;
+  if (!spelling.startsWithVowel && !murmur) {
+    if (startsWithVoicelessStop(name)) {
+      size_t silent = closureStart(x, at[0], start, start);
+      if (silent < start) start = std::max(silent, start > longestClosureSamples ? start - longestClosureSamples : 0);
+    } else {
+      VowelSpectrum carrier = steadySpectrum(x, at[0], unitStart);
+      start = consonantStart(x, (at[0] + unitStart) / 2, next, carrier);
+    }
   }
+  // The carrier's closure after the unit, looked for from the unit's own sound, 10 ms into it: a quiet
+  // consonant alone would otherwise pass for a closure after the carrier's vowel.
+  constexpr size_t intoUnitSamples = 110;
+  size_t closure = closureStart(x, std::max(start + intoUnitSamples, lastOfUnit), next, next + 2 * levelFrameSamples);
+  // The end: a glide moves to its end, so it is kept up to shortly before the closure; a vowel ends with
+  // its strong part; a consonant at the closure, and a stop before the tap where its release has died
+  // away (espeak-ng puts a silent gap before a tap).
+  size_t end = closure;
+  if (spelling.endsWithGlide) {
+    end = closure > vowelTransitionSamples / 2 ? closure - vowelTransitionSamples / 2 : closure;
+  } else if (spelling.endsWithVowel) {
+    end = vowelEnd(x, lastOfUnit, closure);
+  } else if (beforeTap) {
+    double loudest = 0.0;
+    for (size_t f = unitStart; f < next; f += levelFrameSamples) loudest = std::max(loudest, frameLevel(x, f));
+    end = std::min(next, x.size());
+    while (end > unitStart + levelFrameSamples && frameLevel(x, end - levelFrameSamples) < 0.1 * loudest)
+      end -= levelFrameSamples;
+  }
+
   // A vowel-initial unit follows its own vowel in the carrier, and espeak-ng dips between the two: the
   // piece starts where the unit's vowel is strong again, so that it does not open with a dip in level.
   if (spelling.startsWithVowel && start < end) {
     double loudest = 0.0;
     size_t loudestAt = start;
     for (size_t f = start; f + levelFrameSamples <= end; f += levelFrameSamples) {
-      if (frameLevel(x, f) > loudest) {
-        loudest = frameLevel(x, f);
+      if (voiceLevel(x, f) > loudest) {
+        loudest = voiceLevel(x, f);
         loudestAt = f;
       }
     }
     size_t f = start;
-    while (f < loudestAt && frameLevel(x, f) < strongStartShare * loudest) f += levelFrameSamples;
+    while (f < loudestAt && voiceLevel(x, f) < strongStartShare * loudest) f += levelFrameSamples;
     if (f + 2 * longestPeriodSamples < end) start = f;  // a short vowel keeps its whole length
   }
+  // Voiced starts move on to the next period start, so that nothing before the consonant comes back.
   bool voicedStart = pitchPeriodAt(x, start + 80) != 0;
   if (voicedStart) {
     size_t period = pitchPeriodAt(x, start + 80);
@@ -210,9 +280,35 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
     std::fprintf(stderr, "verbia-voice: %s: nothing left between the cuts of %s\n", name.c_str(), input.c_str());
     return false;
   }
-  std::vector<float> piece(x.begin() + static_cast<std::ptrdiff_t>(start), x.begin() + static_cast<std::ptrdiff_t>(end));
+  piece.assign(x.begin() + static_cast<std::ptrdiff_t>(start), x.begin() + static_cast<std::ptrdiff_t>(end));
   if (!voicedStart)
     for (size_t i = 0; i < fadeInSamples && i < piece.size(); ++i) piece[i] *= static_cast<float>(i) / fadeInSamples;
+  return true;
+}
+
+// A vowel alone, with or without its mark ("$E", "$ACIRC"): the whole of a word ("é", "e", "a", "o")
+// and the vowel of "os", "es" at half length.
+bool loneVowel(const std::string& name) {
+  return name.size() >= 2 && std::strchr("AEIOU", name[1]) != nullptr &&
+         (name.size() == 2 || name.compare(2, std::string::npos, "CIRC") == 0 ||
+          name.compare(2, std::string::npos, "TIL") == 0);
+}
+
+// One unit: spoken in its carrier, cut out, tailed and levelled.
+bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector<uint8_t>& out) {
+  UnitSpelling spelling;
+  if (!spellUnit(name, spelling)) {
+    std::fprintf(stderr, "verbia-voice: %s: no such unit in our alphabet\n", name.c_str());
+    return false;
+  }
+  std::vector<float> piece;
+  int32_t rate = voice.rateWpm;
+  if (!cutUnit(name, spelling, rate, piece)) return false;
+  // A lone vowel is spoken slower until it is long enough to be heard as a word.
+  while (loneVowel(name) && piece.size() < shortestLoneVowelSamples && rate > slowestLoneVowelRate) {
+    rate = std::max(slowestLoneVowelRate, rate * 4 / 5);
+    if (!cutUnit(name, spelling, rate, piece)) return false;
+  }
   if (spelling.endsWithVowel && piece.size() > 2 * vowelEndSamples) {
     double energy = 0.0, peak = 0.0;
     for (size_t i = piece.size() - vowelEndSamples; i < piece.size(); ++i) energy += static_cast<double>(piece[i]) * piece[i];
@@ -231,6 +327,8 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
 }
 
 }  // namespace
+
+EngineSettings unitVoice(int32_t rateWpm) { return EngineSettings{rateWpm, unitPitch, unitPitchRange}; }
 
 const DatabaseVoice* databaseVoice(const char* name) {
   for (const DatabaseVoice& v : databaseVoices)

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tools/voice/espeakvoice.h"
+
 struct DatabaseVoice {
   const char* name;    // DIFONES, DIFONES2, DIFONES3
   int32_t rateWpm;     // espeak-ng rate at which its units are recorded
@@ -15,3 +17,8 @@ const DatabaseVoice* databaseVoice(const char* name);
 // Records the units of the names file (one name a line, optionally a tab and a count; # comments) and
 // the standard units into folder/NAME.IND and .DIF; 0 on success, else 1 with messages.
 int buildDiphoneDatabase(const DatabaseVoice& voice, const char* namesFile, const char* folder);
+// How the pieces are spoken at a rate: the flat pitch, and the level their carriers are brought to (the
+// recordings' level; vowels dominate the active part of every carrier).
+EngineSettings unitVoice(int32_t rateWpm);
+constexpr double unitRms = 0.14;
+constexpr double unitPeak = 0.93;

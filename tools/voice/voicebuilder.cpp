@@ -3,9 +3,13 @@
 //   verbia-voice measure DIR        (length, edge silence, level and peak of every recording under DIR)
 //   verbia-voice diphones DATABASE NAMES OUTDIR [RATE TAIL]   (OUTDIR/DATABASE.IND and .DIF, see
 //                                  diphonebuilder.h; RATE and TAIL override the database's own)
-//   verbia-voice render RATE TEXT OUT.wav MARKS   (the engine's own reading of TEXT at its own pitch, in
-//                                  our format, and its phonemes, "sample name" a line: what the join
-//                                  measurements compare our joins with)
+//   verbia-voice render [--flat] RATE TEXT OUT.wav MARKS   (the engine's own reading of TEXT at its own
+//                                  pitch, or with --flat at the pieces' flat pitch, in our format, and
+//                                  its phonemes, "sample name" a line: what the join measurements
+//                                  compare our joins with)
+//   verbia-voice reference TRANSCRIPTION SAMPLES OUT.wav   (the engine reading one of our transcriptions
+//                                  at the pieces' pitch and at the rate that makes it SAMPLES long: what
+//                                  the concatenation loss compares our voice with)
 // TABLE is UTF-8, one recording a line: path<TAB>text<TAB>notes (path relative to OUTDIR, e.g.
 // letras/_65.wav). Lines starting with # are comments. Notes are free text with two directives, each
 // ended by a semicolon or the end of the field: "espeak: INPUT" is what the engine reads instead of the
@@ -25,6 +29,7 @@
 #include "tools/voice/diphonefile.h"
 #include "tools/voice/espeakvoice.h"
 #include "tools/voice/voicesignal.h"
+#include "tools/voice/voiceunits.h"
 #include "tools/voice/voicewav.h"
 
 namespace {
@@ -280,33 +285,90 @@ int measureDatabase(const char* base) {
   return 0;
 }
 
-// The engine's own reading of a text at its own pitch, made the way our pieces are (rate halved, 8 bits),
-// with the sample at 11025 Hz where each phoneme starts; pauses are "_".
-int renderText(int32_t rateWpm, const char* text, const char* wavPath, const char* marksPath) {
-  if (!startEngine()) return 1;
+bool writeMarks(const char* path, const std::vector<PhonemeMark>& marks) {
+  std::FILE* f = std::fopen(path, "w");
+  if (f == nullptr) {
+    std::fprintf(stderr, "verbia-voice: cannot write %s\n", path);
+    return false;
+  }
+  for (const PhonemeMark& m : marks) std::fprintf(f, "%zu %s\n", m.sample / 2, m.name[0] != '\0' ? m.name : "_");
+  return std::fclose(f) == 0;
+}
+
+// The engine's reading of an input, made the way our pieces are (rate halved, levelled, rounded to 8 bits
+// without dither): at its own pitch, or at the flat pitch the pieces are recorded with.
+bool renderInput(const char* input, const EngineSettings& settings, std::vector<uint8_t>& out,
+                 std::vector<PhonemeMark>& marks) {
   std::vector<int16_t> raw;
-  std::vector<PhonemeMark> marks;
-  if (!speakWithEngine(text, EngineSettings{rateWpm, 50, 50}, raw, marks)) {
-    std::fprintf(stderr, "verbia-voice: espeak-ng made no sound for the text\n");
-    return 1;
+  if (!speakWithEngine(input, settings, raw, marks)) {
+    std::fprintf(stderr, "verbia-voice: espeak-ng made no sound for %s\n", input);
+    return false;
   }
   std::vector<float> x;
   halveRate(raw.data(), raw.size(), x);
-  evenLoudness(x, recordingRms, recordingPeak);
-  std::vector<uint8_t> out;
+  evenLoudness(x, settings.range == 0 ? unitRms : recordingRms, settings.range == 0 ? unitPeak : recordingPeak);
   toUnsigned8(x, out);
+  return true;
+}
+
+// With the phoneme starts at 11025 Hz ("sample name" a line; pauses are "_"): what the join measurements
+// compare our joins with.
+int renderText(int32_t rateWpm, bool flat, const char* text, const char* wavPath, const char* marksPath) {
+  if (!startEngine()) return 1;
+  std::vector<uint8_t> out;
+  std::vector<PhonemeMark> marks;
+  if (!renderInput(text, flat ? unitVoice(rateWpm) : EngineSettings{rateWpm, 50, 50}, out, marks)) return 1;
   if (!writeVoiceWav(wavPath, out.data(), out.size())) {
     std::fprintf(stderr, "verbia-voice: cannot write %s\n", wavPath);
     return 1;
   }
-  std::FILE* f = std::fopen(marksPath, "w");
-  if (f == nullptr) {
-    std::fprintf(stderr, "verbia-voice: cannot write %s\n", marksPath);
+  return writeMarks(marksPath, marks) ? 0 : 1;
+}
+
+// Samples from the first to the last one more than 2 steps from silence: the length of speech without its
+// silent ends, as the measures of tools/measure take it.
+size_t soundedLength(const std::vector<uint8_t>& s) {
+  size_t first = 0, last = s.size();
+  while (first < s.size() && std::abs(s[first] - 128) <= 2) ++first;
+  while (last > first && std::abs(s[last - 1] - 128) <= 2) --last;
+  return last - first;
+}
+
+// espeak-ng reading one of our transcriptions (converted to its phoneme input) at the flat pitch of the
+// pieces, at the rate whose sounded length is nearest the given one: the source voice saying what our
+// pieces say, at our pace, so that what differs is what the joining loses.
+int renderReference(const char* transcription, long wantedSamples, const char* wavPath) {
+  std::string input;
+  if (!espeakInputOfTranscription(transcription, input))
+    std::fprintf(stderr, "verbia-voice: %s holds symbols of no sound of ours; they are left out\n", transcription);
+  if (!startEngine()) return 1;
+  // The length falls with the rate: halve the range of rates espeak-ng takes until one is left.
+  constexpr int32_t slowestRate = 80, fastestRate = 450;
+  int32_t low = slowestRate, high = fastestRate;
+  std::vector<uint8_t> best;
+  int32_t bestRate = 0;
+  long bestError = -1;
+  std::vector<PhonemeMark> marks;
+  while (low <= high) {
+    int32_t rate = (low + high) / 2;
+    std::vector<uint8_t> out;
+    if (!renderInput(input.c_str(), unitVoice(rate), out, marks)) return 1;
+    long length = static_cast<long>(soundedLength(out));
+    long error = std::labs(length - wantedSamples);
+    if (bestError < 0 || error < bestError) {
+      best.swap(out);
+      bestRate = rate;
+      bestError = error;
+    }
+    if (length > wantedSamples) low = rate + 1;
+    else high = rate - 1;
+  }
+  if (!writeVoiceWav(wavPath, best.data(), best.size())) {
+    std::fprintf(stderr, "verbia-voice: cannot write %s\n", wavPath);
     return 1;
   }
-  for (const PhonemeMark& m : marks) std::fprintf(f, "%zu %s\n", m.sample / 2, m.name[0] != '\0' ? m.name : "_");
-  bool ok = std::fclose(f) == 0;
-  return ok ? 0 : 1;
+  std::printf("rate=%d samples=%zu input=%s\n", bestRate, soundedLength(best), input.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -327,10 +389,16 @@ int main(int argc, char** argv) {
       return buildDiphoneDatabase(voice, argv[3], argv[4]);
     }
   }
-  if (argc == 6 && std::strcmp(argv[1], "render") == 0) return renderText(std::atoi(argv[2]), argv[3], argv[4], argv[5]);
+  if (argc == 6 && std::strcmp(argv[1], "render") == 0)
+    return renderText(std::atoi(argv[2]), false, argv[3], argv[4], argv[5]);
+  if (argc == 7 && std::strcmp(argv[1], "render") == 0 && std::strcmp(argv[2], "--flat") == 0)
+    return renderText(std::atoi(argv[3]), true, argv[4], argv[5], argv[6]);
+  if (argc == 5 && std::strcmp(argv[1], "reference") == 0)
+    return renderReference(argv[2], std::atol(argv[3]), argv[4]);
   std::fprintf(stderr, "usage: verbia-voice recordings TABLE OUTDIR\n       verbia-voice measure DIR\n"
                "       verbia-voice diphones DIFONES|DIFONES2|DIFONES3 NAMES OUTDIR [RATE TAIL]\n"
                "       verbia-voice measure-database OUTDIR/DATABASE\n"
-               "       verbia-voice render RATE TEXT OUT.wav MARKS\n");
+               "       verbia-voice render [--flat] RATE TEXT OUT.wav MARKS\n"
+               "       verbia-voice reference TRANSCRIPTION SAMPLES OUT.wav\n");
   return 2;
 }

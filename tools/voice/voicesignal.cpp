@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -333,4 +334,90 @@ void extendSteadily(std::vector<float>& x, size_t count, size_t cycleSamples) {
     x.insert(x.end(), segment.begin() + overlapSamples, segment.end());
     added += segmentSamples - overlapSamples;
   }
+}
+
+namespace {
+
+constexpr size_t transformSamples = 512;
+constexpr double lowestBandHz = 80.0;
+constexpr double highestBandHz = 5000.0;
+constexpr double floorBelowLoudest = 1e-6;  // 60 dB
+
+// In-place radix-2 transform of transformSamples points.
+void transform(std::complex<double>* x) {
+  const size_t n = transformSamples;
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(x[i], x[j]);
+  }
+  for (size_t length = 2; length <= n; length <<= 1) {
+    const std::complex<double> step = std::polar(1.0, -2.0 * pi / static_cast<double>(length));
+    for (size_t i = 0; i < n; i += length) {
+      std::complex<double> w = 1.0;
+      for (size_t k = 0; k < length / 2; ++k) {
+        std::complex<double> a = x[i + k], b = x[i + k + length / 2] * w;
+        x[i + k] = a + b;
+        x[i + k + length / 2] = a - b;
+        w *= step;
+      }
+    }
+  }
+}
+
+double melOf(double hz) { return 2595.0 * std::log10(1.0 + hz / 700.0); }
+double hzOfMel(double mel) { return 700.0 * (std::pow(10.0, mel / 2595.0) - 1.0); }
+
+}  // namespace
+
+void melBandEnergies(const float* frame, size_t count, double energies[melBands]) {
+  count = std::min(count, transformSamples);
+  std::complex<double> x[transformSamples] = {};
+  for (size_t i = 0; i < count; ++i) {
+    double window = count > 1 ? 0.5 - 0.5 * std::cos(2.0 * pi * static_cast<double>(i) / static_cast<double>(count - 1)) : 1.0;
+    x[i] = static_cast<double>(frame[i]) * window;
+  }
+  transform(x);
+  // Band edges as transform bins: bands + 2 points evenly spaced on the mel scale.
+  size_t bins[melBands + 2];
+  for (size_t p = 0; p < melBands + 2; ++p) {
+    double mel = melOf(lowestBandHz) + (melOf(highestBandHz) - melOf(lowestBandHz)) * static_cast<double>(p) / (melBands + 1);
+    bins[p] = static_cast<size_t>(std::floor((transformSamples + 1) * hzOfMel(mel) / voiceRateHz));
+  }
+  for (size_t b = 0; b < melBands; ++b) {
+    size_t left = bins[b], centre = bins[b + 1], right = bins[b + 2];
+    double e = 0.0;
+    for (size_t k = left; k < centre; ++k) e += std::norm(x[k]) * static_cast<double>(k - left) / static_cast<double>(std::max<size_t>(1, centre - left));
+    for (size_t k = centre; k < right; ++k) e += std::norm(x[k]) * static_cast<double>(right - k) / static_cast<double>(std::max<size_t>(1, right - centre));
+    energies[b] = e;
+  }
+}
+
+MelCepstrum melCepstrum(const double energies[melBands], double floor) {
+  double logs[melBands];
+  for (size_t b = 0; b < melBands; ++b) logs[b] = 0.5 * std::log(std::max({energies[b], floor, 1e-12}));
+  MelCepstrum m{};
+  for (size_t k = 1; k <= melCoefficients; ++k) {
+    double sum = 0.0;
+    for (size_t b = 0; b < melBands; ++b) sum += logs[b] * std::cos(pi / melBands * (static_cast<double>(b) + 0.5) * static_cast<double>(k));
+    m.c[k - 1] = std::sqrt(2.0 / melBands) * sum;
+  }
+  return m;
+}
+
+double cepstralDistanceDb(const MelCepstrum& a, const MelCepstrum& b) {
+  double sum = 0.0;
+  for (size_t k = 0; k < melCoefficients; ++k) sum += (a.c[k] - b.c[k]) * (a.c[k] - b.c[k]);
+  return 10.0 / std::log(10.0) * std::sqrt(2.0) * std::sqrt(sum);
+}
+
+MelCepstrum frameCepstrum(const std::vector<float>& x, size_t position, const double reference[melBands]) {
+  float frame[spectrumFrameSamples] = {};
+  for (size_t i = 0; i < spectrumFrameSamples && position + i < x.size(); ++i) frame[i] = x[position + i];
+  double energies[melBands];
+  melBandEnergies(frame, spectrumFrameSamples, energies);
+  double loudest = 0.0;
+  for (size_t b = 0; b < melBands; ++b) loudest = std::max(loudest, reference[b]);
+  return melCepstrum(energies, loudest * floorBelowLoudest);
 }

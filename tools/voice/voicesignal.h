@@ -67,3 +67,21 @@ size_t periodStartBefore(const std::vector<float>& samples, size_t position);
 // to whole cycles: the result ends at a period boundary, and so does what is left when any multiple of
 // the cycle is cut from the end. Where it is noise, crossfaded copies of its last 20 ms are added.
 void extendSteadily(std::vector<float>& samples, size_t count, size_t cycleSamples);
+
+// Spectra as the measures of tools/measure compare them: mel-frequency cepstral coefficients 1 to 12 of
+// a Hann-windowed frame (24 triangular bands from 80 to 5000 Hz on a 512-point transform), and the
+// mel-cepstral distance in dB between two of them.
+constexpr size_t spectrumFrameSamples = 256;  // 23 ms at 11025 Hz
+constexpr size_t melBands = 24;
+constexpr size_t melCoefficients = 12;
+struct MelCepstrum {
+  double c[melCoefficients];
+};
+// The band energies of count samples from frame (at most 512; fewer are a shorter window).
+void melBandEnergies(const float* frame, size_t count, double energies[melBands]);
+// The cepstrum of band energies, each held at least at floor (quiet bands would otherwise rule it).
+MelCepstrum melCepstrum(const double energies[melBands], double floor);
+double cepstralDistanceDb(const MelCepstrum& a, const MelCepstrum& b);
+// The cepstrum of the frame of spectrumFrameSamples at position (zeros past the end), with the floor
+// 60 dB below the loudest band of reference energies (the energies of the sound it is compared with).
+MelCepstrum frameCepstrum(const std::vector<float>& samples, size_t position, const double reference[melBands]);

@@ -33,7 +33,79 @@ struct Token {
   TokenKind kind;
   const SymbolSound* sound;  // vowels and consonants
   char glide;                // 'W' or 'Y'
+  char mark;                 // a vowel's '^' or '~', else 0
+  bool stressed;             // a vowel (or a glide heard as one) that takes espeak-ng's stress mark
 };
+
+// Reads symbols in capitals ("KA", "TCHI", "AW") into tokens; false at a symbol our alphabet does not
+// have. Marks are the caller's: a name carries one at its end, a transcription one after any vowel.
+bool readSymbol(const std::string& body, size_t& i, std::vector<Token>& tokens) {
+  char c = body[i];
+  if (c == 'W' || c == 'Y') {
+    tokens.push_back({glideToken, nullptr, c, 0, false});
+    ++i;
+    return true;
+  }
+  for (const SymbolSound& v : vowels) {
+    if (v.symbol[0] == c) {
+      tokens.push_back({vowelToken, &v, 0, 0, false});
+      ++i;
+      return true;
+    }
+  }
+  for (const SymbolSound& k : consonants) {
+    size_t n = std::strlen(k.symbol);
+    if (body.compare(i, n, k.symbol) == 0) {
+      tokens.push_back({consonantToken, &k, 0, 0, false});
+      i += n;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool beforeVowelAt(const std::vector<Token>& tokens, size_t i) {
+  return i + 1 < tokens.size() && tokens[i + 1].kind == vowelToken;
+}
+bool afterVowelAt(const std::vector<Token>& tokens, size_t i) {
+  return i > 0 && (tokens[i - 1].kind == vowelToken || tokens[i - 1].kind == glideToken);
+}
+// A glide with no vowel on either side is heard as its vowel ("$W" alone).
+bool vowelLike(const std::vector<Token>& tokens, size_t i) {
+  return tokens[i].kind == vowelToken ||
+         (tokens[i].kind == glideToken && !beforeVowelAt(tokens, i) && !afterVowelAt(tokens, i));
+}
+
+// espeak-ng's phoneme input for one word's tokens, with "'" before each stressed one.
+std::string phonemesOf(const std::vector<Token>& tokens) {
+  std::string phonemes;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const Token& t = tokens[i];
+    std::string sound;
+    if (t.kind == consonantToken) {
+      sound = t.sound->plain;
+    } else if (t.kind == vowelToken) {
+      sound = t.mark == '^' ? t.sound->circ : t.mark == '~' ? t.sound->til : t.sound->plain;
+    } else if (beforeVowelAt(tokens, i) && !afterVowelAt(tokens, i)) {
+      // Characters, not one-letter literals: g++ 12 at -O3 warns falsely (-Wrestrict) inside std::string
+      // on assigning those.
+      sound = t.glide == 'W' ? 'w' : 'j';  // an onset glide, as in "kwa"
+    } else if (i > 0 && !afterVowelAt(tokens, i)) {
+      sound = t.glide == 'W' ? 'u' : 'i';  // after a consonant, with no vowel: the glide is the vowel
+    } else {
+      // A glide after a vowel makes a diphthong; after a nasal vowel it stays nasal ("ão", "õe").
+      // espeak-ng knows the nasal "U~" only in ão, which it spells "&U~" (the vowel's own tilde goes);
+      // after another nasal vowel its "U~" swallows what follows, so the glide is "w" there.
+      bool nasal = i > 0 && tokens[i - 1].kind == vowelToken && tokens[i - 1].mark == '~';
+      bool nasalA = nasal && tokens[i - 1].sound == &vowels[0];
+      sound = t.glide == 'W' ? (nasalA ? "U~" : nasal ? "w" : "U") : (nasal ? "j" : "I");
+      if (nasalA && t.glide == 'W' && !phonemes.empty() && phonemes.back() == '~') phonemes.pop_back();
+    }
+    if (t.stressed) phonemes += "'";
+    phonemes += sound;
+  }
+  return phonemes;
+}
 
 }  // namespace
 
@@ -50,81 +122,81 @@ bool spellUnit(const std::string& name, UnitSpelling& spelling) {
     body.resize(body.size() - 3);
   }
   std::vector<Token> tokens;
-  for (size_t i = 0; i < body.size();) {
-    char c = body[i];
-    if (c == 'W' || c == 'Y') {
-      tokens.push_back({glideToken, nullptr, c});
-      ++i;
-      continue;
-    }
-    const SymbolSound* found = nullptr;
-    for (const SymbolSound& v : vowels)
-      if (v.symbol[0] == c) found = &v;
-    if (found != nullptr) {
-      tokens.push_back({vowelToken, found, 0});
-      ++i;
-      continue;
-    }
-    for (const SymbolSound& k : consonants) {
-      size_t n = std::strlen(k.symbol);
-      if (body.compare(i, n, k.symbol) == 0) {
-        found = &k;
-        break;
-      }
-    }
-    if (found == nullptr) return false;
-    tokens.push_back({consonantToken, found, 0});
-    i += std::strlen(found->symbol);
-  }
+  for (size_t i = 0; i < body.size();)
+    if (!readSymbol(body, i, tokens)) return false;
   if (tokens.empty()) return false;
   // A marked glide alone ("$YCIRC", left when "$EYCIRC" is rebuilt) is the vowel the glide stands for.
   if (mark != 0 && tokens.size() == 1 && tokens[0].kind == glideToken)
-    tokens[0] = {vowelToken, tokens[0].glide == 'W' ? &vowels[4] : &vowels[2], 0};
+    tokens[0] = {vowelToken, tokens[0].glide == 'W' ? &vowels[4] : &vowels[2], 0, 0, false};
   // The mark belongs to the last vowel: in "$AWTIL" the group was vowel, glide, mark.
   int markedVowel = -1;
   for (size_t i = 0; i < tokens.size(); ++i)
     if (tokens[i].kind == vowelToken) markedVowel = static_cast<int>(i);
   if (mark != 0 && markedVowel < 0) return false;
-  bool stressed = false;
+  if (markedVowel >= 0) tokens[static_cast<size_t>(markedVowel)].mark = mark;
+  // The stress goes on the first vowel, so that it is long and steady.
   for (size_t i = 0; i < tokens.size(); ++i) {
+    if (!vowelLike(tokens, i)) continue;
+    tokens[i].stressed = true;
     const Token& t = tokens[i];
-    bool afterVowel = i > 0 && (tokens[i - 1].kind == vowelToken || tokens[i - 1].kind == glideToken);
-    bool beforeVowel = i + 1 < tokens.size() && tokens[i + 1].kind == vowelToken;
-    std::string sound;
-    if (t.kind == consonantToken) {
-      sound = t.sound->plain;
-    } else if (t.kind == vowelToken) {
-      const char* s = t.sound->plain;
-      if (static_cast<int>(i) == markedVowel && mark == '^') s = t.sound->circ;
-      if (static_cast<int>(i) == markedVowel && mark == '~') s = t.sound->til;
-      sound = s;
-    } else if (beforeVowel && !afterVowel) {
-      // An onset glide, as in "kwa". A character, not a one-letter literal, and append below rather than
-      // "$" + text: g++ 12 at -O3 warns falsely (-Wrestrict) inside std::string for those.
-      sound = t.glide == 'W' ? 'w' : 'j';
-    } else {
-      // A glide after a vowel makes a diphthong; after a nasal vowel it stays nasal ("ão", "õe").
-      bool nasal = i > 0 && static_cast<int>(i) - 1 == markedVowel && mark == '~';
-      sound = t.glide == 'W' ? (nasal ? "U~" : "U") : (nasal ? "j" : "I");
-      if (nasal && t.glide == 'W') {
-        // espeak-ng spells ão as "&U~": drop the vowel's own tilde.
-        if (spelling.phonemes.size() >= 1 && spelling.phonemes.back() == '~') spelling.phonemes.pop_back();
-      }
-    }
-    bool vowelLike = t.kind == vowelToken || (t.kind == glideToken && !beforeVowel && !afterVowel);
-    if (vowelLike && !stressed) {
-      spelling.phonemes += "'";
-      stressed = true;
-      std::strncpy(spelling.firstVowel, t.kind == vowelToken ? t.sound->plain : (t.glide == 'W' ? "u" : "i"),
-                   sizeof spelling.firstVowel - 1);
-      if (i == 0) spelling.startsWithVowel = true;
-    }
-    spelling.phonemes += sound;
+    std::strncpy(spelling.firstVowel, t.kind == vowelToken ? t.sound->plain : (t.glide == 'W' ? "u" : "i"),
+                 sizeof spelling.firstVowel - 1);
+    spelling.startsWithVowel = i == 0;
+    break;
   }
+  spelling.phonemes = phonemesOf(tokens);
   const Token& last = tokens.back();
   spelling.endsWithVowel = last.kind != consonantToken;
   spelling.endsWithGlide = last.kind == glideToken;
   return true;
+}
+
+bool espeakInputOfTranscription(const std::string& transcription, std::string& input) {
+  input.clear();
+  std::vector<Token> tokens;
+  std::string words;
+  bool ok = true;
+  auto endWord = [&]() {
+    if (tokens.empty()) return;
+    if (!words.empty()) words += ' ';
+    words += phonemesOf(tokens);
+    tokens.clear();
+  };
+  for (size_t i = 0; i < transcription.size();) {
+    char c = transcription[i];
+    if (c == '[' || c == ']') {
+      endWord();
+      ++i;
+    } else if (c == '/' || c == ' ' || c == '|') {
+      ++i;
+    } else if (c == '_') {
+      i += 2;  // a recorded character: no phonemes of ours
+    } else if (c == '^' || c == '~') {
+      if (tokens.empty() || tokens.back().kind != vowelToken) ok = false;
+      if (!tokens.empty()) tokens.back().mark = c;
+      ++i;
+    } else {
+      bool stressed = std::strchr("AEIOU", c) != nullptr;
+      // Symbols are small letters, a stressed vowel a capital; the table is in capitals.
+      std::string upper;
+      for (size_t j = i; j < transcription.size() && j < i + 3; ++j) {
+        char u = transcription[j];
+        upper += u >= 'a' && u <= 'z' ? static_cast<char>(u - 'a' + 'A') : u;
+      }
+      size_t used = 0;
+      if (!readSymbol(upper, used, tokens)) {
+        ok = false;
+        ++i;
+        continue;
+      }
+      // "TCH" read from "tch" but never across a capital: "tCh" is no symbol of ours anyway.
+      tokens.back().stressed = stressed && tokens.back().kind == vowelToken;
+      i += used;
+    }
+  }
+  endWord();
+  input = "[[" + words + "]]";
+  return ok;
 }
 
 std::vector<std::string> standardUnitNames() {

@@ -24,6 +24,11 @@ struct UnitSpelling {
 // Spells a database name ("$KA", "$ZACIRC", "$AWTIL", "$TCHI", "$NN") for espeak-ng; false when it holds
 // a symbol our alphabet does not have, or is not of the form "$" plus symbols.
 bool spellUnit(const std::string& name, UnitSpelling& spelling);
+// espeak-ng's phoneme input ("[[...]]") for a transcription of our rules ("[ k/A/ z/a^][u/s]"), word
+// by word, each symbol spoken as the pieces speak it and each capital vowel stressed; recorded
+// characters ("_b") are left out. False when it holds a symbol our alphabet does not have (the rest is
+// still converted).
+bool espeakInputOfTranscription(const std::string& transcription, std::string& input);
 // The names the synthesiser plays instead of a missing name, by its rebuilding rules: a final vowel
 // split off, a final marked vowel split off, a nasal vowel as its closed vowel and the nasal murmur.
 // Empty when the name has no rebuilding (it is then silent, or noise when it is this short).
