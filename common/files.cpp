@@ -52,7 +52,7 @@ static void resetText(TextFile& file, bool writing) {
   file.bufferStart = file.bufferEnd = 0;
 }
 
-enum class TextOpen { read, create, reserve };
+enum class TextOpen { read, create };
 
 // Opens a text file the given way; the empty name binds it to the console's standard stream.
 static bool openText(TextFile& file, const ShortText& name, TextOpen how) {
@@ -63,19 +63,7 @@ static bool openText(TextFile& file, const ShortText& name, TextOpen how) {
     file.standard = true;
     return how == TextOpen::read ? fileLayer.streams.readLine != nullptr : fileLayer.streams.write != nullptr;
   }
-  switch (how) {
-    case TextOpen::read:
-      file.handle = _lopen(path, OF_READ);
-      break;
-    case TextOpen::create:
-      file.handle = _lcreat(path, 0);
-      break;
-    case TextOpen::reserve:
-      // An existing file is opened without emptying it; only a file that is not there yet is created.
-      file.handle = _lopen(path, OF_WRITE);
-      if (file.handle == HFILE_ERROR) file.handle = _lcreat(path, 0);
-      break;
-  }
+  file.handle = how == TextOpen::read ? _lopen(path, OF_READ) : _lcreat(path, 0);
   return file.handle != HFILE_ERROR;
 }
 
@@ -83,7 +71,27 @@ bool openTextForReading(TextFile& file, const ShortText& name) { return openText
 
 bool createText(TextFile& file, const ShortText& name) { return openText(file, name, TextOpen::create); }
 
-bool reserveText(TextFile& file, const ShortText& name) { return openText(file, name, TextOpen::reserve); }
+Reservation reserveText(TextFile& file, const ShortText& name) {
+  resetText(file, true);
+  char path[fileNameLimit + 1];
+  fileLayerName(name, path);
+  if (path[0] == 0) {
+    file.standard = true;
+    return fileLayer.streams.write != nullptr ? Reservation::device : Reservation::failed;
+  }
+  // Nothing is made for a new name yet: a run that ends before the last answer, however it ends, leaves
+  // no empty file behind.
+  switch (platformPrepareCreate(path, &file.handle)) {
+    case createMakes:
+      return Reservation::newFile;
+    case createReplaces:
+      return Reservation::existingFile;
+    case createWritesDevice:
+      return Reservation::device;
+    default:
+      return Reservation::failed;
+  }
+}
 
 bool sameTextFile(const TextFile& a, const TextFile& b) {
   if (a.standard || b.standard) return false;

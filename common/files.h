@@ -1,6 +1,6 @@
-// The file conventions every subsystem follows. A name handed to the file layer is cut to its first 79
-// characters and converted from the Windows (ANSI) to the DOS (OEM) character set; the empty name means
-// the standard input (for reading) or the standard output (for writing).
+// The file conventions every subsystem follows. A name handed to the file layer is cut to its first 255
+// characters (all a ShortText holds) and converted from the Windows (ANSI) to the DOS (OEM) character
+// set; the empty name means the standard input (for reading) or the standard output (for writing).
 //
 // Text files are read as bytes: a line ends at CR, an LF right after it belongs to the line end, a lone
 // LF is an ordinary character, Ctrl-Z (26) ends the file, and characters past the 255th of a line are
@@ -12,9 +12,9 @@
 #include "common/shorttext.h"
 #include "platform/platform.h"
 
-constexpr int fileNameLimit = 79;  // characters of a name the file layer uses
+constexpr int fileNameLimit = 255;  // characters of a name the file layer uses: names of today fit
 
-// The name as the file layer takes it: the first 79 characters, converted to the DOS character set.
+// The name as the file layer takes it: the first 255 characters, converted to the DOS character set.
 void fileLayerName(const ShortText& name, char out[fileNameLimit + 1]);
 
 // Binary files. Open failures give HFILE_ERROR; read and write errors are the caller's to report.
@@ -45,9 +45,17 @@ struct TextFile {
 
 bool openTextForReading(TextFile& file, const ShortText& name);
 bool createText(TextFile& file, const ShortText& name);
-// Makes sure a file of that name can be written without losing what it holds yet: an existing file is
-// opened for writing unemptied, a missing one is created empty. createText empties it when its turn comes.
-bool reserveText(TextFile& file, const ShortText& name);
+// What reserveText found.
+enum class Reservation {
+  failed,        // the name cannot be written
+  newFile,       // no file of that name yet; one can be made (nothing is made until createText)
+  existingFile,  // a file of that name is there: open for writing, unemptied, until createText
+  device,        // a device (/dev/null) or the standard output: nothing is replaced
+};
+// Makes sure a file of that name can be written without losing or leaving anything yet: an existing
+// file is held open unemptied, a missing one is only tried. createText empties or makes it when its
+// turn comes.
+Reservation reserveText(TextFile& file, const ShortText& name);
 // Do the two open files name one and the same file?
 bool sameTextFile(const TextFile& a, const TextFile& b);
 // True when no line is left: the physical end, or a Ctrl-Z next. A read error is the fatal run-time error.

@@ -48,6 +48,10 @@ void installWaveDoneHandler(WaveDoneHandler handler);  // null uninstalls
 // Keyboard: DOS-style codes, an extended key as 0 then its code.
 bool keyPressed();                                   // pumps messages; never waits
 uint8_t readKey();                                   // waits for a key, caret shown meanwhile
+int peekKey();  // the byte readKey would give next, left waiting; -1 when none waits (never waits)
+// Drops the waiting keys but those whose one-byte code keep accepts (an extended key goes whole, its
+// two bytes together); the kept keys stay in their order. Pumps messages first.
+void dropWaitingKeys(bool (*keep)(uint8_t code));
 // Reads one line with echo until Enter: at most capacity - 2 characters (32..255; Backspace takes one
 // back), then CR LF. Returns the bytes stored, line end included.
 uint16_t readConsoleLine(char* buffer, uint16_t capacity);

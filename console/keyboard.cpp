@@ -110,6 +110,22 @@ uint8_t readKey() {
   return code;
 }
 
+int peekKey() { return keyPressed() ? keyboard.keyBuffer[0] : -1; }
+
+void dropWaitingKeys(bool (*keep)(uint8_t code)) {
+  keyPressed();
+  int kept = 0;
+  for (int i = 0; i < keyboard.keyCount; ++i) {
+    uint8_t code = keyboard.keyBuffer[i];
+    if (code == 0) {
+      ++i;  // an extended key: its code goes with it
+    } else if (keep(code)) {
+      keyboard.keyBuffer[kept++] = code;
+    }
+  }
+  keyboard.keyCount = static_cast<uint16_t>(kept);
+}
+
 uint16_t readConsoleLine(char* buffer, uint16_t capacity) {
   const int textRoom = static_cast<int>(capacity) - 2;  // the line end takes two places
   int count = 0;

@@ -14,6 +14,24 @@ static struct {
 
 static void prompt(const char* name) { playPrompt(shortText(name)); }
 
+// Enter or Esc pressed while the welcome plays only silences it: taken here, the key is not the first
+// question's empty answer, which would end the run. Other keys typed ahead stay for the field.
+static bool welcomeSkipped() {
+  int next = peekKey();
+  if (next == 13 || next == 27) {
+    readKey();
+    return true;
+  }
+  return next >= 0;
+}
+
+static void playWelcome() {
+  prompt("NVSOMINI");
+  if (welcomeSkipped()) return;
+  prompt("NVMSGINI");
+  welcomeSkipped();
+}
+
 // Each line through the table of accentsToEntities, then "<br>" or not and CR LF, over whole buffers,
 // which matters for texts of many megabytes. Unlike accentsToEntities, whose ShortText keeps 255
 // characters, no line is cut: a paragraph on one line reaches the page whole. A lone LF ends a line
@@ -22,9 +40,9 @@ void convertText(TextFile& input, TextFile& output, bool lineBreaks) {
   copyTextLines(input, output, entityTexts(), lineBreaks ? "<br>\r\n" : "\r\n");
 }
 
-// Asks for the output name until one can be created; false when the user gives no name. The file is
-// only reserved here: it is emptied once the text to convert has been named, so that naming the text
-// file as the output by mistake loses nothing.
+// Asks for the output name until one can be written; false when the user gives no name. Nothing is
+// emptied or made here: an existing file is only held open, and replaced once the last question is
+// answered, so that a run given up before then, however it ends, loses nothing and leaves nothing.
 static bool askOutput() {
   for (;;) {
     writeText("Qual o nome do arquivo a gerar : ");
@@ -32,8 +50,13 @@ static bool askOutput() {
     ShortText name;
     readSpokenLine(name);
     if (name.length == 0) return false;
-    if (reserveText(generator.output, name)) {
+    Reservation reserved = reserveText(generator.output, name);
+    if (reserved != Reservation::failed) {
       generator.outputName = name;
+      if (reserved == Reservation::existingFile) {
+        writeLine("Esse arquivo j\xe1 existe e ser\xe1 substitu\xed" "do no fim.");
+        prompt("NVEXISTE");
+      }
       return true;
     }
     writeLine("Nome de arquivo Invalido !");
@@ -41,16 +64,17 @@ static bool askOutput() {
   }
 }
 
-// Asks for the input file until one opens. An empty name counts as a file that does not open: reading
-// the standard input instead would leave the user in a silent wait.
-static void askInput() {
+// Asks for the input file until one opens; false when the user gives no name, which ends the run as
+// at the first question.
+static bool askInput() {
   for (;;) {
     writeText("Digite o arquivo contendo o texto : ");
     prompt("NVQLARQ");
     ShortText name;
     readSpokenLine(name);
-    if (name.length > 0 && openTextForReading(generator.input, name)) {
-      if (!sameTextFile(generator.input, generator.output)) return;
+    if (name.length == 0) return false;
+    if (openTextForReading(generator.input, name)) {
+      if (!sameTextFile(generator.input, generator.output)) return true;
       // Converting the output into itself would empty the text before it is read.
       closeText(generator.input);
       writeLine("Esse arquivo e o arquivo a gerar !");
@@ -80,19 +104,20 @@ void runGenerator() {
   startSpeech(0, soundDirectory);
 
   generator.completed = false;
-  prompt("NVSOMINI");
-  prompt("NVMSGINI");
+  playWelcome();
 
   if (askOutput()) {
-    askInput();
-    closeText(generator.output);
-    if (!createText(generator.output, generator.outputName)) fatalRuntimeError(errorDiskWrite, "createText");
-    writeLineTo(generator.output, ShortText{});
-    bool lineBreaks = askLineBreaks();
-    convertText(generator.input, generator.output, lineBreaks);
-    closeText(generator.input);
-    generator.completed = true;
-    closeText(generator.output);
+    if (askInput()) {
+      bool lineBreaks = askLineBreaks();
+      // Only now is the old file emptied: every question has been answered.
+      closeText(generator.output);
+      if (!createText(generator.output, generator.outputName)) fatalRuntimeError(errorDiskWrite, "createText");
+      writeLineTo(generator.output, ShortText{});
+      convertText(generator.input, generator.output, lineBreaks);
+      closeText(generator.input);
+      generator.completed = true;
+    }
+    closeText(generator.output);  // given up at the second question: an existing file is left whole
   }
 
   prompt(generator.completed ? "NVGERA" : "NVABORT");

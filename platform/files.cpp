@@ -1,7 +1,9 @@
 // Files and drives. DOS names (code page 850, backslashes, any case) are turned into host paths (UTF-8):
 // C: is the data folder's drive_c, Z: the host's root. A component that does not exist as written is
-// looked up without regard to case; '?' in a name stands for one character that code page 850 cannot
-// show, so a directory read back with dosGetCurrentDir can always be made current again.
+// looked up without regard to case, except the last one of a name to create, which is taken as written:
+// on a host where case matters, "Notas.html" must not replace "notas.html". '?' in a name stands for one
+// character that code page 850 cannot show, so a directory read back with dosGetCurrentDir can always
+// be made current again.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -110,8 +112,9 @@ static bool validDosName(const uint8_t* dos, int length) {
 }
 
 // Appends one component (a DOS name) to the resolved path, taking the host's spelling when some entry
-// of the folder matches it.
-static bool appendComponent(Resolved* r, const uint8_t* dos, int length) {
+// of the folder matches it; asWritten keeps the name as it stands unless it holds a '?', which can
+// only mean a name that is there.
+static bool appendComponent(Resolved* r, const uint8_t* dos, int length, bool asWritten) {
   if (!validDosName(dos, length)) return false;
   char dir[hostPathBytes];
   if (!joinHost(dir, sizeof dir, driveRoot(r->drive), r->rel)) return false;
@@ -133,6 +136,8 @@ static bool appendComponent(Resolved* r, const uint8_t* dos, int length) {
   if (!wild && std::snprintf(candidate, sizeof candidate, "%s/%s", dir, name) < hostPathBytes &&
       lstat(candidate, &st) == 0) {
     found = true;
+  } else if (asWritten && !wild) {
+    // Not there as written: it will be made as written.
   } else if (DIR* d = opendir(dir[0] != 0 ? dir : "/")) {
     // The first match in byte order, so that the choice does not depend on the folder's order.
     char best[componentBytes] = {};
@@ -163,9 +168,13 @@ static void dropComponent(char* rel) {
   }
 }
 
+// How a name is looked up: a name to read (or a folder) may be written in any case; the file of a name
+// to create is the one of exactly that name.
+enum class Lookup { anyCase, toCreate };
+
 // Turns a DOS name into a host path. ".." never climbs above a drive's root; a missing folder on the
 // way fails the lookup.
-static bool resolve(const char* dosPath, Resolved* r) {
+static bool resolve(const char* dosPath, Resolved* r, Lookup lookup = Lookup::anyCase) {
   startFiles();
   if (dosPath == nullptr || dosPath[0] == 0) return false;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(dosPath);
@@ -204,7 +213,10 @@ static bool resolve(const char* dosPath, Resolved* r) {
       r->lastMissing = false;
       continue;
     }
-    if (!appendComponent(r, start, length)) return false;
+    const uint8_t* rest = p;
+    while (*rest == '\\' || *rest == '/') ++rest;
+    bool last = *rest == 0;
+    if (!appendComponent(r, start, length, last && lookup == Lookup::toCreate)) return false;
     missingBefore = r->lastMissing;
   }
   return joinHost(r->host, hostPathBytes, driveRoot(r->drive), r->rel);
@@ -279,15 +291,43 @@ HFILE _lopen(const char* path, int mode) {
   return handle;
 }
 
+// On C: a link in the last place of a name to create could lead out of the data folder: it is not
+// followed.
+static int noFollowOn(const Resolved& r) { return r.drive == driveC ? O_NOFOLLOW : 0; }
+
 HFILE _lcreat(const char* path, int) {
   noteActivity();
   Resolved r;
-  if (!resolve(path, &r) || r.rel[0] == 0) return HFILE_ERROR;
-  // On C: a link in the last place could lead out of the data folder: it is not followed.
-  int flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | (r.drive == driveC ? O_NOFOLLOW : 0);
-  int fd = open(r.host, flags, 0666);
+  if (!resolve(path, &r, Lookup::toCreate) || r.rel[0] == 0) return HFILE_ERROR;
+  int fd = open(r.host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | noFollowOn(r), 0666);
   if (fd < 0) return HFILE_ERROR;
   return takeSlot(fd);
+}
+
+int platformPrepareCreate(const char* path, HFILE* file) {
+  noteActivity();
+  *file = HFILE_ERROR;
+  Resolved r;
+  if (!resolve(path, &r, Lookup::toCreate) || r.rel[0] == 0) return createFails;
+  struct stat st;
+  if (lstat(r.host, &st) != 0) {
+    if (errno != ENOENT) return createFails;
+    // Made and removed at once: whether it can be made is known, and nothing is left behind until
+    // _lcreat makes it for good, however the program ends in between.
+    int fd = open(r.host, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return createFails;
+    close(fd);
+    unlink(r.host);
+    return createMakes;
+  }
+  if (S_ISLNK(st.st_mode) && (noFollowOn(r) != 0 || stat(r.host, &st) != 0)) return createFails;
+  // Looked at before it is opened: opening a FIFO for writing would wait for a reader.
+  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return createFails;
+  int fd = open(r.host, O_WRONLY | O_CLOEXEC | noFollowOn(r));
+  if (fd < 0) return createFails;
+  *file = takeSlot(fd);
+  if (*file == HFILE_ERROR) return createFails;
+  return S_ISREG(st.st_mode) ? createReplaces : createWritesDevice;
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {

@@ -236,11 +236,19 @@ uint8_t ansiToOemChar(uint8_t c);
 // ---- files (KERNEL and DOS services) -------------------------------------------------------------
 // Names are DOS paths in code page 850: a drive letter, backslashes, case-insensitive. C: is the user's
 // data folder's drive_c, Z: the host's root. Relative names are taken against the current drive and
-// its current directory.
+// its current directory. A file to create is the one of exactly that name: only its folders are
+// looked up without regard to case.
 constexpr HFILE HFILE_ERROR = -1;
 constexpr int OF_READ = 0, OF_WRITE = 1, OF_READWRITE = 2;
 HFILE _lopen(const char* path, int mode);
 HFILE _lcreat(const char* path, int attributes);  // creates, or empties an existing file
+// What _lcreat would do with the name, found out without emptying anything. createReplaces: a file of
+// that name is there, now open for writing in *file, unemptied; createWritesDevice: the same for a
+// character device (/dev/null); createMakes: there is none, and one can be made (tried by making it
+// and removing it at once, so that nothing is left); createFails: none of these (a missing folder, a
+// folder or FIFO of that name, a link in the last place on C:, no right to write).
+constexpr int createFails = 0, createMakes = 1, createReplaces = 2, createWritesDevice = 3;
+int platformPrepareCreate(const char* path, HFILE* file);
 UINT _lread(HFILE file, void* buffer, UINT count);   // bytes read; (UINT)HFILE_ERROR on error
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 LONG _llseek(HFILE file, LONG offset, int origin);   // origin 0 start, 1 current, 2 end; -1 on error

@@ -7,7 +7,9 @@
 #include "speech/speech.h"
 #include "speech/speechinternal.h"
 
-constexpr int clipboardBufferBytes = shortTextCapacity + 1;  // at most 255 characters and the NUL
+// A paste fetches more than a field holds, so that a text that does not fit is told from one that
+// does, even with control characters among it (which are left out).
+constexpr int clipboardBufferBytes = 4 * shortTextCapacity;
 constexpr uint8_t clipboardUntouched = 1;  // fills the paste buffer: no NUL in it means nothing arrived
 
 struct Field {
@@ -142,23 +144,29 @@ static void copyField(const Field& f) {
   copyToClipboard(used.chars);
 }
 
+static bool isControlCode(uint8_t c) { return c < 32 || c == 127; }
+
 static void pasteField(Field& f) {
   char buffer[clipboardBufferBytes];
   // A clipboard that cannot be opened leaves the buffer as it was, and an opened one always ends what
   // it delivers with a NUL: without a NUL nothing arrived, and the field is kept rather than blanked.
   std::memset(buffer, clipboardUntouched, sizeof buffer);
-  uint16_t capacity = static_cast<uint16_t>(f.maximumLength + 1);
-  pasteFromClipboard(buffer, capacity);
-  if (std::memchr(buffer, 0, capacity) == nullptr) return;
+  pasteFromClipboard(buffer, clipboardBufferBytes);
+  if (std::memchr(buffer, 0, clipboardBufferBytes) == nullptr) return;
   blankFrom(f, 1);
   int count = 0;
-  while (count < f.maximumLength) {
-    char c = buffer[count];
-    if (c == 0 || c == 13 || c == 10) break;
-    textSet(f.text, count + 1, static_cast<uint8_t>(c));
-    ++count;
+  bool cut = false;  // something of the first line did not go in
+  for (int i = 0; buffer[i] != 0 && buffer[i] != 13 && buffer[i] != 10; ++i) {
+    uint8_t c = static_cast<uint8_t>(buffer[i]);
+    // No control character goes into a name, where it would hide.
+    if (isControlCode(c) || count == f.maximumLength) {
+      cut = true;
+      continue;
+    }
+    textSet(f.text, ++count, c);
   }
   f.position = count + 1;
+  if (cut) playBeep();
 }
 
 static void changeSpeed() {
@@ -246,7 +254,8 @@ static bool characterKey(Field& f, uint8_t code) {
     case 27:
     case 9:
       return true;
-    case 8:  // Backspace
+    case 8:    // Backspace
+    case 127:  // Ctrl+Backspace: erases too, rather than put an invisible character into a name
       if (f.position == 1) {
         playBeep();
       } else {
@@ -274,7 +283,7 @@ static bool characterKey(Field& f, uint8_t code) {
     case 239:
       return false;
     default:
-      if (code >= 32) insertCharacter(f, code);
+      if (!isControlCode(code)) insertCharacter(f, code);
       return false;
   }
 }
@@ -292,8 +301,11 @@ uint8_t editSpokenField(ShortText& text, int column, int row, int maximumLength,
   if (visibleWidth > maximumLength) visibleWidth = maximumLength;
   // A field wider than the rest of its row would wrap onto the next: it is shown up to the edge.
   if (column + visibleWidth - 1 > consoleColumns) visibleWidth = consoleColumns - column + 1;
-  // On the last row the screen's last cell stays empty: writing there scrolls the screen.
-  if (row == consoleRows && column + visibleWidth > consoleColumns) --visibleWidth;
+  // On the last row the screen's last cell stays empty: writing there scrolls the screen. On any row a
+  // field that holds more than it shows keeps the row's last cell for the cursor, which stands just
+  // after the text shown while the text grows.
+  bool scrolls = maximumLength > visibleWidth;
+  if ((row == consoleRows || scrolls) && column + visibleWidth > consoleColumns) --visibleWidth;
   if (visibleWidth < 1) visibleWidth = 1;
   f.column = column;
   f.row = row;
@@ -333,7 +345,8 @@ uint8_t editSpokenField(ShortText& text, int column, int row, int maximumLength,
 
 void readSpokenLine(ShortText& text) {
   textClear(text);
-  int column = cursorColumn();
-  editSpokenField(text, column, cursorRow(), consoleColumns + 1 - column, consoleColumns);  // to the row's end
+  // A name of today (a path of folders, a long title) fits whole; the field shows what fits to the
+  // row's end and scrolls sideways.
+  editSpokenField(text, cursorColumn(), cursorRow(), shortTextCapacity, consoleColumns);
   writeLine();
 }

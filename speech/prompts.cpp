@@ -40,10 +40,14 @@ void playClick() {
   waitForSilence();
 }
 
+// Enter, Ctrl+Enter, Esc and Tab: the keys that end a field.
+static bool endsAField(uint8_t code) { return code == 13 || code == 10 || code == 27 || code == 9; }
+
 void playBeep() {
   // A beep answers a key that could not be taken: keys typed ahead of it would act on a field the user
-  // no longer pictures, so they are dropped.
-  while (keyPressed()) readKey();
+  // no longer pictures, so they are dropped. Not the keys that end the field: a name pasted with its
+  // Enter into a full field still ends there, rather than leave the program waiting in silence.
+  dropWaitingKeys(endsAField);
   static const uint8_t period[beepPeriodSamples] = {128, 112, 96, 80, 64, 80, 96, 112};
   uint8_t samples[beepSamples];
   for (int i = 0; i < beepSamples - 1; ++i) samples[i] = period[i % beepPeriodSamples];

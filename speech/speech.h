@@ -36,8 +36,8 @@ void playPrompt(const ShortText& promptName);
 void playPrompt(const char* promptName);
 // Plays the recording _CODE.wav of the character from the synthesiser's letters folder.
 void speakCharCode(uint8_t code);
-// The 51-sample click of noise, and the 601-sample beep (which first drops keys typed ahead); both
-// return when they have been heard.
+// The 51-sample click of noise, and the 601-sample beep (which first drops keys typed ahead, but not
+// Enter, Ctrl+Enter, Esc and Tab); both return when they have been heard.
 void playClick();
 void playBeep();
 // One recording per character, first to last; nothing at all while a key is waiting.
@@ -57,8 +57,8 @@ void showAndSpeak(const ShortText& text);
 void showAndSpeakLine(const ShortText& text);
 
 // ---- the spoken line editor ----
-// Empties text and edits it in a field at the console's cursor with room for 81 minus the cursor's
-// column characters, then ends the console line. Trailing blanks are removed.
+// Empties text and edits it in a field at the console's cursor that holds 255 characters and scrolls
+// sideways within the rest of the cursor's row, then ends the console line. Trailing blanks are removed.
 void readSpokenLine(ShortText& text);
 // Edits text in a field at column, row (from 1) holding maximumLength characters (1..255) of which
 // visibleWidth are shown; returns the key that ended the editing: 13, 10, 27 or 9, or the second code

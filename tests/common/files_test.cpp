@@ -10,23 +10,25 @@
 
 namespace {
 
-TEST(FilesTest, NamesAreCutTo79CharactersAndConvertedToTheDosSet) {
+TEST(FilesTest, NamesOfUpTo255CharactersAreKeptWholeAndConvertedToTheDosSet) {
   // c-cedilla is 0xE7 in the Windows set and 0x87 in code page 850.
-  std::string name = "C:\\\xe7" + std::string(120, 'a');
+  std::string name = "C:\\\xe7" + std::string(300, 'a');
   char out[fileNameLimit + 1];
   fileLayerName(shortText(name.c_str()), out);
-  EXPECT_EQ(std::string(out).size(), 79u);
+  EXPECT_EQ(std::string(out).size(), 255u);  // all a ShortText holds
   EXPECT_EQ(static_cast<uint8_t>(out[3]), 0x87);
   EXPECT_EQ(out[4], 'a');
 
-  // A file created under a long name is found again under the same long name: both are cut alike.
-  std::string longName = "C:\\" + std::string(90, 'n');
-  static TextFile file;
-  ASSERT_TRUE(createText(file, shortText(longName.c_str())));
-  writeLineTo(file, shortText("x"));
-  closeText(file);
-  std::string cut = longName.substr(0, 79);
-  EXPECT_EQ(readDosFile(cut.c_str()), "x\r\n");
+  // A path of today, 254 characters: a folder and a long name in it, written and found whole.
+  const std::string folder(100, 'p'), file(150, 'n');
+  ASSERT_TRUE(writeDriveCFile(folder + "/other", ""));
+  std::string longName = "C:\\" + folder + "\\" + file;
+  static TextFile text;
+  ASSERT_TRUE(createText(text, shortText(longName.c_str())));
+  writeLineTo(text, shortText("x"));
+  closeText(text);
+  EXPECT_EQ(readHostFile(testDriveCPath(folder + "/" + file)), "x\r\n");
+  EXPECT_EQ(readDosFile(longName.c_str()), "x\r\n");
 }
 
 TEST(FilesTest, TextLinesEndAtCarriageReturnAndControlZEndsTheFile) {

@@ -129,7 +129,7 @@ TEST(GeneratorDialogue, NamesAskedAgainUntilTheyWork) {
       "type semPasta/saida.htm\nkey Enter\n"  // no such folder: cannot be created
       "type saidx\nkey Backspace\ntype a.htm\nkey Enter\n"  // a slip mended with Backspace
       "type naoExiste.txt\nkey Enter\n"      // no such file
-      "key Enter\n"                           // the empty name counts as a file that does not open
+      "type naoExiste2.txt\nkey Enter\n"
       "type texto.txt\nkey Enter\n"
       "type s\n");
   EXPECT_EQ(r.exitCode, 0) << r.trace;
@@ -138,17 +138,6 @@ TEST(GeneratorDialogue, NamesAskedAgainUntilTheyWork) {
   size_t missing = r.trace.find("Esse arquivo nao existe !");
   ASSERT_NE(missing, std::string::npos) << r.trace;
   EXPECT_NE(r.trace.find("Esse arquivo nao existe !", missing + 1), std::string::npos) << "asked twice";
-}
-
-// The field after "Qual o nome do arquivo a gerar : " has room for 47 characters, and 44 after the
-// input question: what is typed beyond is not taken.
-TEST(GeneratorDialogue, NameFieldsHoldWhatFitsTheLine) {
-  Scenario s;
-  const std::string input44 = std::string(40, 'e') + ".txt";
-  EXPECT_TRUE(writeHostFile(s.path(input44), "x\r\n"));
-  ProgramRun r = s.run("type " + std::string(50, 's') + "\nkey Enter\ntype " + input44 + "zz\nkey Enter\ntype n\n");
-  EXPECT_EQ(r.exitCode, 0) << r.trace;
-  EXPECT_EQ(readHostFile(s.path(std::string(47, 's'))), "\r\nx\r\n");
 }
 
 TEST(GeneratorDialogue, InputNamedAsTheOutputIsRefusedAndTheTextKept) {
@@ -164,6 +153,57 @@ TEST(GeneratorDialogue, InputNamedAsTheOutputIsRefusedAndTheTextKept) {
   r = s.run("type texto.txt\nkey Enter\ntype texto.txt\nkey Enter\ntype outro.txt\nkey Enter\ntype n\n");
   EXPECT_EQ(r.exitCode, 0) << r.trace;
   EXPECT_EQ(readHostFile(s.path("texto.txt")), "\r\nx\r\n");
+}
+
+// The answer to "Deseja quebra de linha ?(S/N)" is the last: before it the old output is untouched, and a
+// name that named no file has made none, whichever way the run ends there (Ctrl+Break, closing the
+// window, a damaged diphone database that is read while the question is spoken).
+TEST(GeneratorDialogue, TheOldOutputIsKeptUntilTheLastAnswer) {
+  const std::string old = "<p>a page made before</p>\r\n";
+  const std::string names = "type texto.txt\nkey Enter\n";
+  struct Case {
+    const char* what;
+    std::string keys;  // after the two names
+    bool damagedDatabase;
+    int exitCode;
+  } cases[] = {
+      {"Ctrl+Break", "key Ctrl+Break\nclose\n", false, 255},
+      {"the window closed", "close\n", false, 255},
+      {"the database read fails", "type s\n", true, 100},
+  };
+  for (const Case& c : cases) {
+    for (bool existing : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (existing ? ", an existing output" : ", a new output"));
+      Scenario s;
+      EXPECT_TRUE(writeHostFile(s.path("texto.txt"), twoLines));
+      if (existing) {
+        EXPECT_TRUE(writeHostFile(s.path("saida.htm"), old));
+      }
+      std::string prefix;
+      if (c.damagedDatabase) {
+        // A data folder of the scenario's own whose settings name a copy of the databases cut short
+        // behind their indexes; the rules and the recordings are whole.
+        prefix = s.path("prefix");
+        const std::string staged = std::string(VERBIA_STAGE_DIR) + "/verbia/som/difones/";
+        for (const char* file : {"DIFONES.IND", "DIFONES2.IND", "DIFONES3.IND", "regras.rgr", "portug.exc"}) {
+          EXPECT_TRUE(writeHostFile(prefix + "/drive_c/ruim/" + file, readHostFile(staged + file)));
+        }
+        for (const char* file : {"DIFONES.DIF", "DIFONES2.DIF", "DIFONES3.DIF"}) {
+          EXPECT_TRUE(writeHostFile(prefix + "/drive_c/ruim/" + file, readHostFile(staged + file).substr(0, 100)));
+        }
+        EXPECT_TRUE(writeHostFile(prefix + "/drive_c/windows/VERBIA.INI",
+                                  "[TRADUTOR]\r\nDIRDIFONES=c:\\ruim\r\n[NAVORA]\r\nDIRNAVORA=c:\\verbia\\som\\navora\\\r\n"));
+      }
+      ProgramRun r = s.run("type saida.htm\nkey Enter\n" + names + c.keys, prefix);
+      EXPECT_EQ(r.exitCode, c.exitCode) << r.trace << r.errors;
+      EXPECT_NE(r.trace.find("Deseja quebra de linha ?(S/N)"), std::string::npos) << r.trace;
+      if (existing) {
+        EXPECT_EQ(readHostFile(s.path("saida.htm")), old);
+      } else {
+        EXPECT_FALSE(exists(s.path("saida.htm")));
+      }
+    }
+  }
 }
 
 TEST(GeneratorDialogue, FailedWriteIsTheFatalRuntimeError) {

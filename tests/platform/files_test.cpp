@@ -101,8 +101,58 @@ TEST_F(Files, ReadWriteSeekAndSize) {
   EXPECT_EQ(_lclose(f), HFILE_ERROR);
   EXPECT_EQ(_lread(f, two, 2), static_cast<UINT>(HFILE_ERROR));
   EXPECT_EQ(readHostFile(testDriveCPath("data.bin")), "012345ab89");
-  ASSERT_TRUE(createDos("C:\\DATA.BIN", ""));  // creating empties
+  ASSERT_TRUE(createDos("C:\\data.bin", ""));  // creating empties
   EXPECT_EQ(readHostFile(testDriveCPath("data.bin")), "");
+}
+
+// A name to read is found in any case; a name to create is the file of exactly that name, so that
+// "Notas.html" never replaces "notas.html" on a host where case matters. Its folders are still found
+// in any case.
+TEST_F(Files, ANameToCreateIsTheFileOfExactlyThatName) {
+  ASSERT_TRUE(writeDriveCFile("Pasta/notas.html", "old"));
+  EXPECT_EQ(readDos("C:\\PASTA\\NOTAS.HTML"), "old");
+  ASSERT_TRUE(createDos("C:\\pasta\\Notas.html", "new"));
+  EXPECT_EQ(readHostFile(testDriveCPath("Pasta/notas.html")), "old");
+  EXPECT_EQ(readHostFile(testDriveCPath("Pasta/Notas.html")), "new");
+  EXPECT_EQ(readDos("C:\\Pasta\\notas.html"), "old");
+}
+
+// What creating a name would do, found out before anything is emptied: the generator asks it at the
+// first question and creates the file only after the last one.
+TEST_F(Files, PrepareCreateTellsWhatCreatingWouldDoAndEmptiesNothing) {
+  ASSERT_TRUE(writeDriveCFile("velho.html", "old"));
+  ASSERT_TRUE(writeDriveCFile("pasta/x", ""));
+  ASSERT_EQ(symlink(testDriveCPath("velho.html").c_str(), testDriveCPath("elo.html").c_str()), 0);
+  ASSERT_EQ(mkfifo(testDriveCPath("fila").c_str(), 0600), 0);
+  const std::string linkOnZ = testDriveC() + "/elo.html";  // the same link, named from Z:
+  struct Case {
+    std::string name;
+    int outcome;
+  } cases[] = {
+      {"C:\\velho.html", createReplaces},
+      {"C:\\VELHO.HTML", createMakes},  // another name: velho.html is not it
+      {"C:\\novo.html", createMakes},
+      {"C:\\nada\\novo.html", createFails},
+      {"C:\\pasta", createFails},
+      {"C:\\elo.html", createFails},  // a link in the last place on C: could lead out of the drive
+      {linkOnZ, createReplaces},        // on Z: the user's links are the user's
+      {"C:\\fila", createFails},       // a FIFO: refused without waiting for a reader
+      {"/dev/null", createWritesDevice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HFILE file = 12345;
+    EXPECT_EQ(platformPrepareCreate(c.name.c_str(), &file), c.outcome);
+    EXPECT_EQ(file != HFILE_ERROR, c.outcome == createReplaces || c.outcome == createWritesDevice);
+    if (file != HFILE_ERROR) {
+      EXPECT_EQ(_lwrite(file, "", 0), 0u);  // open for writing
+      EXPECT_EQ(_lclose(file), 0);
+    }
+  }
+  EXPECT_EQ(readHostFile(testDriveCPath("velho.html")), "old");
+  struct stat st;
+  EXPECT_NE(lstat(testDriveCPath("novo.html").c_str(), &st), 0) << "only tried, not left behind";
+  EXPECT_NE(lstat(testDriveCPath("VELHO.HTML").c_str(), &st), 0);
 }
 
 TEST_F(Files, HostPathsBecomeDosPathsThatOpenTheSameFile) {

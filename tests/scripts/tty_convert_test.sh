@@ -1,6 +1,7 @@
 # The real program in a terminal (tmux): a file converted by typing, its bytes checked, the terminal
 # left as it was found. The output's name has an accent: typed in UTF-8, shown in UTF-8, and the
-# file made under its UTF-8 name.
+# file made under its UTF-8 name; a slip in it is mended with Ctrl+Backspace, which a terminal sends
+# as ^H.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/tty_common.bash"
@@ -8,7 +9,9 @@ source "$here/tty_common.bash"
 printf 'ol\xe1\r\nm\xe3e\r\n' >"$work/texto.txt"
 start_program
 wait_screen "Qual o nome do arquivo a gerar :"
-tm send-keys -t verbia -l "saída.htm"
+tm send-keys -t verbia -l "saídax"
+tm send-keys -t verbia C-h
+tm send-keys -t verbia -l ".htm"
 tm send-keys -t verbia Enter
 wait_screen "Qual o nome do arquivo a gerar : saída.htm"
 wait_screen "Digite o arquivo contendo o texto :"

@@ -116,7 +116,7 @@ TEST_F(WavFile, EveryFileOfTheSampleSetGivesTheResultItsChunksCallFor) {
 
     Expectation expected = expectationFromListing(columns[11]);
     heardBlocks().clear();
-    // A short name of its own: the file layer takes only 79 characters of a name.
+    // A short name of its own: a path of the shared data folder can be longer than the file layer takes.
     char shortName[16];
     std::snprintf(shortName, sizeof shortName, "F%02d.WAV", files);
     std::string path = writeDosFile(shortName, bytes);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,8 +28,9 @@ uint32_t fnv1a(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-const char* const recordingNames[] = {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT",
-                                      "_VELOC", "_horas", "_trinta", "_minutos"};
+const char* const recordingNames[] = {"NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE",
+                                      "_DEL", "_VELOC", "_horas", "_trinta", "_minutos"};
+constexpr int welcomeSamples = 4000;  // NVSOMINI is long enough for a key to land in it (363 ms)
 
 struct ProgramRun {
   int exitCode = -1;
@@ -37,23 +39,35 @@ struct ProgramRun {
   std::string output;  // saida.html
 };
 
-class DialogueTest : public testing::Test {
- protected:
-  void SetUp() override {
+// A folder of its own for the program: the current folder, with texto.txt in it, and a data folder
+// with a voice of the test's own, whose every recording can be told apart by its samples.
+class Session {
+ public:
+  Session() {
     char pattern[] = "/tmp/verbia-speech-dialogue-XXXXXX";
     const char* made = mkdtemp(pattern);
-    ASSERT_NE(made, nullptr);
-    folder_ = made;
+    folder_ = made != nullptr ? made : "/tmp/verbia-speech-dialogue-none";
     // Our own folders: the mirror of the staged data that the program makes at start never touches them.
     speechfix::writeVoice({"DIFONES", "DIFONES2", "DIFONES3"}, folder_ + "/prefix/drive_c", "teste");
+    std::vector<uint8_t> welcome(welcomeSamples, 120);
+    welcome[0] = 7;
+    std::vector<uint8_t> file = speechfix::recordingFileBytes(welcome);
+    EXPECT_TRUE(writeHostFile(path("prefix/drive_c/teste/navora/NVSOMINI.wav"), std::string(file.begin(), file.end())));
+    names_[fnv1a(welcome)] = "NVSOMINI";
     EXPECT_TRUE(writeHostFile(folder_ + "/prefix/drive_c/windows/VERBIA.INI",
               "[TRADUTOR]\r\nDIRLETRAS=c:\\teste\\letras\r\ndirLetras=c:\\teste\\letras\r\n"
               "DIRDIFONES=c:\\teste\\difones\r\n[NAVORA]\r\nDIRNAVORA=c:\\teste\\navora\r\n"));
-    EXPECT_TRUE(writeHostFile(folder_ + "/texto.txt", "ol\xe1\r\n"));
+    EXPECT_TRUE(writeHostFile(path("texto.txt"), "ol\xe1\r\n"));
     for (int code = 0; code <= 255; ++code) name(std::string("_").append(std::to_string(code)));
     for (const char* n : recordingNames) name(n);
+    std::vector<uint8_t> beep;
+    for (int i = 0; i < 600; ++i) beep.push_back(static_cast<uint8_t>(std::vector<int>{128, 112, 96, 80, 64, 80, 96, 112}[i % 8]));
+    beep.push_back(128);
+    names_[fnv1a(beep)] = "beep";
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  ~Session() { std::filesystem::remove_all(folder_); }
+
+  std::string path(const std::string& relative) const { return folder_ + "/" + relative; }
 
   void name(const std::string& recording) { names_[fnv1a(speechfix::recordingSamples(recording))] = recording; }
   void nameJoined(const std::vector<std::string>& recordings, const std::string& label) {
@@ -66,7 +80,7 @@ class DialogueTest : public testing::Test {
   }
 
   ProgramRun run(const std::string& keys, const std::string& environment = "") {
-    EXPECT_TRUE(writeHostFile(folder_ + "/keys.txt", keys));
+    EXPECT_TRUE(writeHostFile(path("keys.txt"), keys));
     std::string program = std::string(VERBIA_BINARY_DIR) + "/generator/verbia-html";
     std::string command = "cd '" + folder_ + "' && " + environment + " VERBIA_HOST=sim VERBIA_PREFIX='" + folder_ +
                           "/prefix' VERBIA_SIM_KEYS=keys.txt VERBIA_SIM_TRACE=trace.txt '" + program +
@@ -74,8 +88,8 @@ class DialogueTest : public testing::Test {
     int status = system(command.c_str());
     ProgramRun r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
-    r.trace = readHostFile(folder_ + "/trace.txt");
-    r.output = readHostFile(folder_ + "/saida.html");
+    r.trace = readHostFile(path("trace.txt"));
+    r.output = readHostFile(path("saida.html"));
     std::istringstream lines(r.trace);
     for (std::string line; std::getline(lines, line);) {
       size_t at = line.find(" fnv=");
@@ -89,8 +103,18 @@ class DialogueTest : public testing::Test {
     return r;
   }
 
+ private:
   std::string folder_;
   std::map<uint32_t, std::string> names_;
+};
+
+class DialogueTest : public testing::Test {
+ protected:
+  ProgramRun run(const std::string& keys, const std::string& environment = "") { return session_.run(keys, environment); }
+  void nameJoined(const std::vector<std::string>& recordings, const std::string& label) {
+    session_.nameJoined(recordings, label);
+  }
+  Session session_;
 };
 
 std::string joined(const std::vector<std::string>& v) {
@@ -135,6 +159,100 @@ TEST_F(DialogueTest, CtrlF4ChangesTheSpeedInTheMiddleOfTheNameAndF8SaysTheTime) 
                      " vinte-e-uma _horas _trinta _minutos NVQLARQ"),
             std::string::npos)
       << all;
+}
+
+// The dialogue without traps: what a new user met (a file replaced unawares, a control byte in a name,
+// names of today cut, no way out at the second question, Enter during the welcome ending the run), one
+// whole run each, judged by the files left, what was heard, the screen and the exit code.
+const std::string absent = "<absent>";
+
+std::string fileOrAbsent(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 ? readHostFile(path) : absent;
+}
+
+struct TrapCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;  // in the folder before the run
+  std::string keys;
+  int exitCode;
+  std::vector<std::pair<std::string, std::string>> after;  // in the folder after it (or absent)
+  std::string heard;                // a run of what was heard, labels joined by blanks
+  std::vector<std::string> shown;   // rows of the last screen
+};
+
+TEST(DialogueTraps, EachEndsAsTheUserExpects) {
+  const std::string old(5276, 'v');  // a page made before
+  const std::string page = "\r\nol&aacute;\r\n";
+  const std::string answer = "type texto.txt\nkey Enter\nkey N\n";
+  const std::string fresh = "type saida.html\nkey Enter\n";
+  const std::string existing = "type index.html\nkey Enter\n";
+  const std::string warned = "Esse arquivo j\xc3\xa1 existe e ser\xc3\xa1 substitu\xc3\xad" "do no fim.";
+  const std::string end = "Fim do programa.";
+  const std::string school = "Documentos/Faculdade/trabalho-final-de-semestre.txt";  // 51 characters
+  const std::string report = "relatorio-anual-da-associacao-de-moradores-2024.html";  // 52
+  const std::string longest = std::string(250, 'r') + ".html";                       // 255
+  const TrapCase cases[] = {
+      // An existing file: said so, and kept until the last answer (the ways out at that answer are
+      // GeneratorDialogue.TheOldOutputIsKeptUntilTheLastAnswer).
+      {"an existing file is said to be there and replaced after the last answer", {{"index.html", old}},
+       existing + answer, 0, {{"index.html", page}}, echoOf("index.html") + " NVEXISTE NVQLARQ", {warned}},
+      {"no text named keeps it", {{"index.html", old}}, existing + "key Enter\n", 0, {{"index.html", old}},
+       "NVQLARQ NVABORT", {end}},
+      {"a name in other letters is another file", {{"notas.html", "velho"}}, "type Notas.html\nkey Enter\n" + answer, 0,
+       {{"notas.html", "velho"}, {"Notas.html", page}}, echoOf("Notas.html") + " NVQLARQ", {}},
+      // No control byte in a name.
+      {"Ctrl+Backspace erases as Backspace does", {}, "type novox\nkey Ctrl+Backspace\ntype .html\nkey Enter\n" + answer,
+       0, {{"novo.html", page}, {"novo\x7f.html", absent}}, "_120 _DEL _120 _46", {}},
+      // Names of today.
+      {"names of 51 and 52 characters", {{school, "ol\xe1\r\n"}},
+       "type " + report + "\nkey Enter\ntype " + school + "\nkey Enter\nkey N\n", 0, {{report, page}}, "", {}},
+      // The 256th character beeps; the next comes typed ahead during that beep, with an Enter after it:
+      // it is refused too (its beep silenced by the Enter waiting), and the Enter ends the field.
+      {"255 characters, and an Enter typed ahead into the full field", {},
+       "type " + longest + "\nwait 20\npace 60\ntype xy\nwait 1\nkey Enter\npace 0\n" + answer, 0, {{longest, page}},
+       echoOf(".html") + " beep NVQLARQ", {}},
+      // A way out at the second question; nothing left behind by any way out.
+      {"no text named ends the run", {}, fresh + "key Enter\n", 0, {{"saida.html", absent}}, "NVQLARQ NVABORT", {end}},
+      {"Esc on the empty field ends it too", {}, fresh + "key Esc\n", 0, {{"saida.html", absent}}, "NVQLARQ NVABORT", {end}},
+      {"Ctrl+Break at the second question leaves no file", {}, fresh + "key Ctrl+Break\nclose\n", 255,
+       {{"saida.html", absent}}, "", {}},
+      {"closing the window leaves no file", {}, fresh + "close\n", 255, {{"saida.html", absent}}, "", {}},
+      // A run cut off with no exit hook run, as a signal would: the script runs out at the second question.
+      {"a run that stops dead leaves no file", {}, fresh, 3, {{"saida.html", absent}}, "", {}},
+      // Skipping the welcome.
+      {"Enter during the welcome only silences it", {}, "wait 100\nkey Enter\n" + fresh + answer, 0,
+       {{"saida.html", page}}, "NVSOMINI NVQLNOME " + echoOf("saida.html") + " NVQLARQ", {}},
+      {"Esc during the welcome the same", {}, "wait 100\nkey Esc\n" + fresh + answer, 0, {{"saida.html", page}},
+       "NVSOMINI NVQLNOME _115", {}},
+      {"a letter typed ahead goes to the field, which it silences", {}, "wait 100\n" + fresh + answer, 0,
+       {{"saida.html", page}}, "NVSOMINI " + echoOf("saida.html") + " NVQLARQ", {}},
+  };
+  for (const TrapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s;
+    for (const auto& [name, bytes] : c.files) EXPECT_TRUE(writeHostFile(s.path(name), bytes));
+    ProgramRun r = s.run(c.keys);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.trace;
+    for (const auto& [name, bytes] : c.after) EXPECT_EQ(fileOrAbsent(s.path(name)), bytes) << name;
+    std::string all = joined(r.heard);
+    EXPECT_NE(all.find(c.heard), std::string::npos) << all.substr(all.size() > 300 ? all.size() - 300 : 0);
+    for (const std::string& row : c.shown) EXPECT_NE(r.trace.find(" " + row + "\n"), std::string::npos) << row;
+  }
+}
+
+// A link on drive C: could lead out of the data folder, so it is never created through: refused at the
+// question, with the question's own message, and asked again.
+TEST(DialogueTraps, ALinkOnDriveCIsRefusedAtTheQuestion) {
+  Session s;
+  EXPECT_TRUE(writeHostFile(s.path("alvo.html"), "alvo"));
+  ASSERT_EQ(symlink(s.path("alvo.html").c_str(), s.path("prefix/drive_c/elo.html").c_str()), 0);
+  ProgramRun r = s.run("type c:\\elo.html\nkey Enter\ntype c:\\novo.html\nkey Enter\ntype texto.txt\nkey Enter\nkey N\n");
+  EXPECT_EQ(r.exitCode, 0) << r.trace;
+  EXPECT_NE(r.trace.find(" Nome de arquivo Invalido !\n"), std::string::npos) << r.trace;
+  EXPECT_NE(joined(r.heard).find(echoOf("c:\\elo.html") + " NVNOMINV NVQLNOME"), std::string::npos);
+  EXPECT_EQ(readHostFile(s.path("alvo.html")), "alvo");
+  EXPECT_EQ(readHostFile(s.path("prefix/drive_c/novo.html")), "\r\nol&aacute;\r\n");
 }
 
 }  // namespace

@@ -67,7 +67,10 @@ TEST_F(EditorTest, SingleByteKeys) {
        "_97 _98 " + synthLabel("ab" + std::string(9, ' ')) + " _35"},
       {"\xc3\xaf is ignored", "type a\xc3\xaf#\nkey Enter", "a#", 13, "_97 _35"},
       {"other control codes", "key Ctrl+A\nkey Ctrl+Z\ntype #\nkey Enter", "#", 13, "_35"},
-      {"Ctrl+Backspace is a character", "key Ctrl+Backspace\nkey Enter", "\x7f", 13, "_127"},
+      // Ctrl+Backspace comes as 127 (the window host, and a terminal's ^H, which the tty host takes as
+      // Backspace with Ctrl): it erases as Backspace does and is heard the same.
+      {"Ctrl+Backspace erases", "type ab\nkey Ctrl+Backspace\ntype #\nkey Enter", "a#", 13, "_97 _98 _DEL _98 _35"},
+      {"Ctrl+Backspace at 1", "key Ctrl+Backspace\ntype #\nkey Enter", "#", 13, "beep _35"},
       {"full field", "type abcdefghij\ntype k\nkey Enter", "abcdefghij", 13,
        "_97 _98 _99 _100 _101 _102 _103 _104 _105 _106 beep"},
       {"insert into a full field", "type abcdefghij\nkey Home\ntype #\nkey Enter", "#abcdefghi", 13,
@@ -151,16 +154,26 @@ TEST_F(EditorTest, CopyAndPaste) {
   ASSERT_TRUE(simClipboard(clip, sizeof clip));
   EXPECT_STREQ(clip, "");
 
+  // What does not go in is cut with a beep: the rest of a line too long, and control characters,
+  // which would hide in a file name.
   struct Case {
     const char* clipboard;
     const char* expected;  // after "type xyz", Home, paste, "type #"
+    const char* heard;     // after the echo of xyz
   } cases[] = {
-      {"uno\r\ndos", "uno#"}, {"a\nb", "a#"}, {"", "#"}, {"0123456789abc", "0123456789"},
+      {"uno\r\ndos", "uno#", "_35"},
+      {"a\nb", "a#", "_35"},
+      {"", "#", "_35"},
+      {"0123456789", "0123456789", "beep"},  // fits; the # after it does not
+      {"0123456789abc", "0123456789", "beep beep"},
+      {"a\tb\x1b" "c\x7f", "abc#", "beep _35"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard);
     simSetClipboard(c.clipboard);
+    speechfix::clearHeard();
     EXPECT_EQ(editTen("type xyz\nkey Home\nkey Shift+Insert\ntype #\nkey Enter").text, c.expected);
+    EXPECT_EQ(heardText(), std::string("_120 _121 _122 ") + c.heard);
   }
 }
 
@@ -194,24 +207,39 @@ TEST_F(EditorTest, CtrlF4ChangesTheSpeedAndTheEditingGoesOn) {
   EXPECT_FALSE(soundSettings().compressPeriods);
 }
 
-TEST_F(EditorTest, ReadSpokenLineFillsTheRestOfTheQuestionsRow) {
-  startVoice();
-  writeText(std::string(33, 'Q').c_str());
-  loadScript("type " + std::string(48, 'x') + "\nkey Enter");
-  ShortText line;
-  readSpokenLine(line);
-  EXPECT_EQ(str(line), std::string(47, 'x'));
-  std::vector<std::string> h = speechfix::heard();
-  ASSERT_EQ(h.size(), 48u);
-  EXPECT_EQ(h.back(), "beep");
-  EXPECT_EQ(screenRow(1), std::string(33, 'Q') + std::string(47, 'x'));
-  EXPECT_EQ(cursorRow(), 2);
-  EXPECT_EQ(cursorColumn(), 1);
-}
-
 std::vector<std::string>& screensSeen() {
   static std::vector<std::string> rows;
   return rows;
+}
+
+void keepRowOneOnY(const std::string& label) {
+  if (label == "_121") screensSeen().push_back(screenRow(1));
+}
+
+// After "Qual o nome do arquivo a gerar : " (33 columns) the field holds a whole name of 255
+// characters and shows 46 of them, the row's last cell kept for the cursor; the view follows the cursor.
+TEST_F(EditorTest, ReadSpokenLineHolds255CharactersAndScrollsWithinTheRow) {
+  startVoice();
+  const std::string q(33, 'Q');
+  writeText(q.c_str());
+  screensSeen().clear();
+  speechfix::setHeardHook(keepRowOneOnY);
+  // y is the 254th character; z, the 256th, is not taken; Left twice comes back to y and says it.
+  loadScript("type " + std::string(253, 'x') + "yxz\nkey Left\nkey Left\nkey Enter");
+  ShortText line;
+  readSpokenLine(line);
+  EXPECT_EQ(str(line), std::string(253, 'x') + "yx");
+  std::vector<std::string> h = speechfix::heard();
+  ASSERT_EQ(h.size(), 258u);
+  EXPECT_EQ(h[253] + " " + h[254] + " " + h[255] + " " + h[256] + " " + h[257], "_121 _120 beep _120 _121");
+  ASSERT_EQ(screensSeen().size(), 2u);
+  // Typing: the view ends at the last character typed before y, the cursor's cell after it.
+  EXPECT_EQ(screensSeen()[0], q + std::string(46, 'x'));
+  EXPECT_EQ(screensSeen()[1], q + std::string(44, 'x') + "yx");
+  // The end of the editing shows the name from its start.
+  EXPECT_EQ(screenRow(1), q + std::string(46, 'x'));
+  EXPECT_EQ(cursorRow(), 2);
+  EXPECT_EQ(cursorColumn(), 1);
 }
 
 // Row 25 and row 24 each time the 47th character's recording is heard.

@@ -5,6 +5,7 @@
 #include "common/random.h"
 #include "console/console.h"
 #include "hosts/sim/sim.h"
+#include "platform/host.h"
 #include "sound/sound.h"
 #include "speech/speech.h"
 #include "tests/speech/speechtest.h"
@@ -93,6 +94,20 @@ TEST_F(PromptsTest, TheBeepDropsKeysTypedAheadSoundsAndKeepsFiftyMillisecondsAft
   EXPECT_EQ(queuedKeyCount(), 0);
   EXPECT_GE(simNowMs() - start, 54u + 50u);
   EXPECT_LE(simNowMs() - start, 54u + 50u + 20u);
+}
+
+// Enter, Ctrl+Enter, Esc and Tab typed ahead still end the field: a name pasted with its Enter into a
+// full field ends there. Everything else goes, an extended key with both its bytes.
+TEST_F(PromptsTest, TheBeepKeepsTheKeysThatEndAField) {
+  startVoice();
+  speechfix::typeAhead("a\rb\n\x1b" "c\t");
+  platformPostKey(VK_F1, true, 0, 0);  // 0, 59
+  platformPostKey(VK_F1, false, 0, 0);
+  speechfix::typeAhead("d\r");
+  playBeep();
+  std::string left;
+  while (keyPressed()) left += std::to_string(readKey()) + " ";
+  EXPECT_EQ(left, "13 10 27 9 13 ");
 }
 
 TEST_F(PromptsTest, ReadKeyAndSpeakSaysTheKeyAndAKeyDuringItCutsItShort) {

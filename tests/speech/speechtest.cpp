@@ -160,7 +160,7 @@ std::vector<uint8_t> recordingSamples(const std::string& name) {
   return samples;
 }
 
-void writeRecordingFile(const std::string& dosFolder, const std::string& name, const std::vector<uint8_t>& samples) {
+std::vector<uint8_t> recordingFileBytes(const std::vector<uint8_t>& samples) {
   std::vector<uint8_t> file = {'R', 'I', 'F', 'F'};
   putLe(file, static_cast<uint32_t>(36 + samples.size()), 4);
   for (char c : std::string("WAVEfmt ")) file.push_back(static_cast<uint8_t>(c));
@@ -174,7 +174,11 @@ void writeRecordingFile(const std::string& dosFolder, const std::string& name, c
   for (char c : std::string("data")) file.push_back(static_cast<uint8_t>(c));
   putLe(file, static_cast<uint32_t>(samples.size()), 4);
   file.insert(file.end(), samples.begin(), samples.end());
-  writeFile(hostPath(dosFolder, name + ".wav"), file);
+  return file;
+}
+
+void writeRecordingFile(const std::string& dosFolder, const std::string& name, const std::vector<uint8_t>& samples) {
+  writeFile(hostPath(dosFolder, name + ".wav"), recordingFileBytes(samples));
 }
 
 void writeVoice(const std::vector<std::string>& databases, const std::string& driveC, const std::string& folder) {
@@ -189,7 +193,7 @@ void writeVoice(const std::vector<std::string>& databases, const std::string& dr
     names.push_back(n);
   }
   for (const std::string& n : names) writeRecordingFile(letters, n, recordingSamples(n));
-  for (const char* n : {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT"}) {
+  for (const char* n : {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE"}) {
     writeRecordingFile(folder + "\\navora", n, recordingSamples(n));
   }
   // Pieces for the names that unmatched letters give, so that synthetic speech makes samples.

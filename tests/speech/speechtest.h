@@ -23,6 +23,8 @@ void writeVoice(const std::vector<std::string>& databases = {"DIFONES", "DIFONES
 // A recording of exactly these samples behind a 44-byte header (the canonical WAV header), at
 // C:\<dosFolder>\<name>.wav; dosFolder with backslashes, e.g. "verbia\\som\\letras".
 void writeRecordingFile(const std::string& dosFolder, const std::string& name, const std::vector<uint8_t>& samples);
+// The bytes of such a file.
+std::vector<uint8_t> recordingFileBytes(const std::vector<uint8_t>& samples);
 // The samples the voice gives a recording of that name (letters folder names like "_65", "_DEL").
 std::vector<uint8_t> recordingSamples(const std::string& name);
 

@@ -27,7 +27,7 @@ const char* const numberWords[] = {
 const char* const editorPromptsAndTimeWords[] = {"_zero",   "_DEL",    "_FALACI", "_FALDLG",
                                                  "_VELOC",  "_APFCPO", "_CPOAPA", "_hora",
                                                  "_horas",  "_minuto", "_minutos"};
-const char* const generatorPrompts[] = {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT"};
+const char* const generatorPrompts[] = {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE"};
 
 enum Kind { characterKind, promptKind, numberKind };
 struct Expected {

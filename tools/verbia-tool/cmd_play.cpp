@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "common/files.h"
 #include "common/programend.h"
 #include "console/console.h"
 #include "hosts/hosts.h"
@@ -19,17 +20,16 @@
 namespace {
 
 constexpr int dosPathBytes = 1024;
-constexpr size_t fileNameLimit = 79;  // characters of a name the file layer takes
 
 // The file's folder becomes the current directory and the bare name is played, since the file layer
-// takes only the first 79 characters of a name. A bare name longer than that is played through a short
+// takes only the first fileNameLimit characters of a name. A bare name longer than that is played through a short
 // link to it in a folder of our own.
 int16_t playHostFile(const char* hostPath) {
   namespace fs = std::filesystem;
   std::error_code error;
   fs::path file = fs::absolute(hostPath, error);
   fs::path link;
-  if (!error && file.filename().string().size() > fileNameLimit) {
+  if (!error && file.filename().string().size() > static_cast<size_t>(fileNameLimit)) {
     link = fs::temp_directory_path(error) / ("verbia-play-" + std::to_string(getpid()) + ".wav");
     fs::remove(link, error);
     fs::create_symlink(file, link, error);

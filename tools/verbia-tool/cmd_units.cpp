@@ -121,7 +121,7 @@ bool fileNameFromHost(const char* hostPath, ShortText& name) {
   char ansi[fileNameBytes];
   OemToAnsi(dos, ansi);
   name = shortText(ansi);
-  return name.length <= 79;
+  return std::strlen(ansi) <= static_cast<size_t>(fileNameLimit);
 }
 
 }  // namespace
