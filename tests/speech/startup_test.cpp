@@ -86,6 +86,7 @@ TEST_F(StartupTest, SpeedTwoFallsBackToDifones2WithItsOwnTuning) {
 // The lines the user reads before the program ends: the exit hook shows them on standard error.
 void printScreenAtExit() {
   for (int row = 1; row <= 3; ++row) fprintf(stderr, "[%s]\n", screenRow(row).c_str());
+  fprintf(stderr, "heard: %s\n", speechfix::heardText().c_str());
 }
 
 void startAndFail(const std::vector<std::string>& databases, bool withRules, int speedMode) {
@@ -98,8 +99,9 @@ void startAndFail(const std::vector<std::string>& databases, bool withRules, int
 }
 
 TEST_F(StartupTest, AFailedLoadShowsTwoLinesWaitsForEnterAndEnds) {
+  // No voice can say it: the alert tone follows the lines, for a user who cannot read them.
   EXPECT_EXIT(startAndFail({"DIFONES"}, true, 2), testing::ExitedWithCode(0),
-              "\\[Erro de inicializa\xc3\xa7\xc3\xa3o: 1\\]\n\\[Banco de dados de voz: DIFONES2\\]\n\\[\\]");
+              "\\[Erro de inicializa\xc3\xa7\xc3\xa3o: 1\\]\n\\[Banco de dados de voz: DIFONES2\\]\n\\[\\]\nheard: alert\n");
   EXPECT_EXIT(startAndFail({"DIFONES2", "DIFONES3"}, true, 1), testing::ExitedWithCode(0),
               "\\[Erro de inicializa\xc3\xa7\xc3\xa3o: 1\\]\n\\[Banco de dados de voz: DIFONES\\]");
   EXPECT_EXIT(startAndFail({"DIFONES", "DIFONES2", "DIFONES3"}, false, 2), testing::ExitedWithCode(0),
