@@ -391,36 +391,40 @@ static int utf8Lead(uint8_t b, uint8_t* low, uint8_t* high) {
   return 0;
 }
 
+// The first byte of p[from, n) that is above 127 or Ctrl-Z; n when there is none.
+static int skipPlainAscii(const uint8_t* p, int from, int n) {
+#if defined(__SSE2__)
+  const __m128i ctrlZ = _mm_set1_epi8(26);
+  for (; from + 16 <= n; from += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    int hits = _mm_movemask_epi8(block) | _mm_movemask_epi8(_mm_cmpeq_epi8(block, ctrlZ));
+    if (hits != 0) return from + std::countr_zero(static_cast<unsigned>(hits));
+  }
+#endif
+  while (from < n && p[from] < 0x80 && p[from] != 26) ++from;
+  return from;
+}
+
+// Checks p[0, n), one piece of the text after another (c carries a character cut between pieces);
+// stops at a Ctrl-Z, where the text ends.
 static Utf8Verdict checkUtf8(Utf8Check& c, const uint8_t* p, int n) {
-  constexpr uint64_t highBits = 0x8080808080808080ull, ones = 0x0101010101010101ull;
-  constexpr uint64_t ctrlZs = ones * 26;
   int i = 0;
-  while (i < n) {
-    if (c.due == 0 && i + 8 <= n) {
-      // Plain ASCII without a Ctrl-Z goes eight bytes at a time.
-      uint64_t eight;
-      std::memcpy(&eight, p + i, sizeof eight);
-      uint64_t z = eight ^ ctrlZs;
-      if ((eight & highBits) == 0 && ((z - ones) & ~z & highBits) == 0) {
-        i += 8;
-        continue;
-      }
-    }
-    uint8_t b = p[i++];
-    if (c.due > 0) {
+  for (;;) {
+    // The continuation bytes due: of a character cut by the end of a piece, first of all.
+    for (; c.due > 0; --c.due) {
+      if (i == n) return Utf8Verdict::goodSoFar;
+      uint8_t b = p[i++];
       if (b < c.low || b > c.high) return Utf8Verdict::bad;
       c.low = 0x80;
       c.high = 0xBF;
-      --c.due;
-    } else if (b >= 0x80) {
-      int length = utf8Lead(b, &c.low, &c.high);
-      if (length == 0) return Utf8Verdict::bad;
-      c.due = length - 1;
-    } else if (b == 26) {
-      return Utf8Verdict::ended;
     }
+    i = skipPlainAscii(p, i, n);
+    if (i == n) return Utf8Verdict::goodSoFar;
+    if (p[i] == 26) return Utf8Verdict::ended;
+    int length = utf8Lead(p[i++], &c.low, &c.high);
+    if (length == 0) return Utf8Verdict::bad;
+    c.due = length - 1;
   }
-  return Utf8Verdict::goodSoFar;
 }
 
 // Is the text from input.buffer[from] on (a byte above 127 there) UTF-8 to its end? What the buffer
