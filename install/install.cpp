@@ -1,6 +1,7 @@
 #include "install/install.h"
 
 #include <dirent.h>
+#include <stdint.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -10,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,22 +113,34 @@ static bool writeAll(int fd, const void* bytes, size_t count) {
   return true;
 }
 
-// The temporary sibling of target: same folder, so the rename that publishes it is atomic.
-static bool makeTempName(const char* target) {
-  int n = snprintf(installState.tempPath, sizeof installState.tempPath, "%s.verbia-tmp-%ld", target,
-                   static_cast<long>(getpid()));
-  return n > 0 && n < static_cast<int>(sizeof installState.tempPath);
+// A new temporary sibling of target (same folder, so the rename that publishes it is atomic), opened
+// for writing; -1 with errno set when none can be made. The name has a random part and the file is
+// made new: whatever already sits at a name tried, a link planted there among them, is never opened
+// or followed, only passed over.
+static int openTemp(const char* target) {
+  constexpr int attempts = 16;
+  for (int i = 0; i < attempts; ++i) {
+    uint32_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      random = static_cast<uint32_t>(getpid()) * 2654435761u + static_cast<uint32_t>(i);
+    }
+    int n = snprintf(installState.tempPath, sizeof installState.tempPath, "%s.verbia-tmp-%08x", target,
+                     static_cast<unsigned>(random));
+    if (n <= 0 || n >= static_cast<int>(sizeof installState.tempPath)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    int fd = open(installState.tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 // Writes text to a new temporary sibling of target; false with the reason in report.
 static bool writeTemp(const char* target, const char* text, InstallReport& report) {
-  if (!makeTempName(target)) {
-    failWith(report, "path too long: %s", target);
-    return false;
-  }
-  int fd = open(installState.tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = openTemp(target);
   if (fd < 0) {
-    failWith(report, "cannot write %s: %s", installState.tempPath, strerror(errno));
+    failWith(report, "cannot write a temporary file beside %s: %s", target, strerror(errno));
     return false;
   }
   bool written = writeAll(fd, text, strlen(text));
@@ -185,16 +199,11 @@ static bool copyFile(const char* source, const struct stat& sourceInfo, const ch
     failWith(report, "cannot read %s: %s", source, strerror(errno));
     return false;
   }
-  if (!makeTempName(target)) {
-    close(in);
-    failWith(report, "path too long: %s", target);
-    return false;
-  }
-  int out = open(installState.tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int out = openTemp(target);
   if (out < 0) {
     int e = errno;
     close(in);
-    failWith(report, "cannot write %s: %s", installState.tempPath, strerror(e));
+    failWith(report, "cannot write a temporary file beside %s: %s", target, strerror(e));
     return false;
   }
   bool ok = true;
