@@ -309,12 +309,20 @@ static bool mirrorFolder(int depth, const char* folderName, InstallReport& repor
 InstallReport installDataFolder(const char* prefix, const char* stage) {
   InstallReport report;
   char* target = installState.targetPath;
-  if (prefix == nullptr || prefix[0] == 0 || !copyPath(target, prefix) || !pushComponent(target, "drive_c")) {
-    failWith(report, "no usable data folder name");
+  if (prefix == nullptr || prefix[0] == 0) {
+    failWith(report, "no data folder named");
+    return report;
+  }
+  if (!copyPath(target, prefix) || !pushComponent(target, "drive_c")) {
+    failWith(report, "the folder's name is too long (%zu bytes)", strlen(prefix));
     return report;
   }
   size_t driveLength = strlen(target);
-  if (!pushComponent(target, "windows") || !makeFolder(target)) {
+  if (!pushComponent(target, "windows")) {
+    failWith(report, "the folder's name is too long (%zu bytes)", strlen(prefix));
+    return report;
+  }
+  if (!makeFolder(target)) {
     failWith(report, "cannot make the folder %s: %s", target, strerror(errno));
     return report;
   }
@@ -338,10 +346,27 @@ InstallReport installDataFolder(const char* prefix, const char* stage) {
 bool prepareDataFolderForProgram(const char* programName) {
   char prefix[installPathBytes];
   if (!dataFolderPath(prefix)) {
-    fprintf(stderr,
-            "%s: nao foi possivel achar a pasta de dados; defina VERBIA_PREFIX.\n"
-            "%s: no data folder can be named (set VERBIA_PREFIX or HOME).\n",
-            programName, programName);
+    // A name was there but did not fit, or there was none at all: each is said as it is.
+    const char* named = getenv("VERBIA_PREFIX");
+    const char* which = "VERBIA_PREFIX";
+    if (named == nullptr || named[0] == 0) {
+      named = getenv("HOME");
+      which = "HOME";
+    }
+    if (named != nullptr && named[0] != 0) {
+      fprintf(stderr,
+              "%s: a pasta de dados em %s e longa demais (%zu bytes, no maximo %d); defina VERBIA_PREFIX "
+              "com uma pasta mais curta.\n"
+              "%s: the data folder in %s is too long (%zu bytes, at most %d); set VERBIA_PREFIX to a "
+              "shorter folder.\n",
+              programName, which, strlen(named), installPathBytes - 1, programName, which, strlen(named),
+              installPathBytes - 1);
+    } else {
+      fprintf(stderr,
+              "%s: nao foi possivel achar a pasta de dados; defina VERBIA_PREFIX.\n"
+              "%s: no data folder can be named (set VERBIA_PREFIX or HOME).\n",
+              programName, programName);
+    }
     return false;
   }
   char stage[installPathBytes];
