@@ -176,9 +176,12 @@ bool clampView() {
   return tty.viewColumn != oldColumn || tty.viewRow != oldRow;
 }
 
-// Moves the view, on a small terminal, so that the cell is in it; true when it moved.
+// Moves the view, on a small terminal, so that the cell is in it; true when it moved. Across, the view
+// goes back to the left edge whenever the cell fits there, so that a line is seen from its start (the
+// question before a long name typed earlier); down, it moves no more than it must.
 bool follow(int column, int row) {
   int oldColumn = tty.viewColumn, oldRow = tty.viewRow;
+  if (column < tty.columns) tty.viewColumn = 0;
   if (column < tty.viewColumn) tty.viewColumn = column;
   if (column >= tty.viewColumn + tty.columns) tty.viewColumn = column - tty.columns + 1;
   if (row < tty.viewRow) tty.viewRow = row;
