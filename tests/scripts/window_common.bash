@@ -70,7 +70,7 @@ find_window() { xdotool search --onlyvisible --class '^verbia-html$' 2>/dev/null
 # settings for env (NAME=VALUE, -u NAME); the sound goes to SDL's dummy driver unless they say otherwise.
 start_program() {
   # exec: the pid kept is the program's own, so that the clean-up at the end stops the program itself
-  ( (cd "$work" && exec env SDL_AUDIODRIVER=dummy "$@" VERBIA_PREFIX="$work/prefix" "$program" \
+  ( (cd "$work" && SDL_AUDIODRIVER=dummy exec env "$@" VERBIA_PREFIX="$work/prefix" "$program" \
      </dev/null >"$work/stdout" 2>"$work/stderr") &
    echo $! >"$work/pid"
    wait $!
