@@ -321,19 +321,34 @@ bool platformSameFile(HFILE a, HFILE b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Opens a resolved name without waiting, since opening a FIFO waits for its other end and some devices
+// wait for a line, and keeps it only when it is a regular file, or a character device where one is
+// allowed (/dev/null); reads and writes on it then wait as usual. On failure errno says why (EINVAL: a
+// kind of file that is not allowed).
+static int openWithoutWaiting(const Resolved& r, int flags, bool devicesToo, bool* device, mode_t mode = 0) {
+  int fd = openat(base(r), r.host, flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  int status = fcntl(fd, F_GETFL);
+  bool allowed = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (devicesToo && S_ISCHR(st.st_mode)));
+  if (!allowed || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  if (device != nullptr) *device = S_ISCHR(st.st_mode);
+  return fd;
+}
+
 HFILE _lopen(const char* path, int mode) {
   noteActivity();
   Resolved r;
   if (!resolve(path, &r) || r.lastMissing) return HFILE_ERROR;
   int access = mode & 3;
   int flags = access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
-  int fd = openat(base(r), r.host, flags | O_CLOEXEC);
+  // Folders, FIFOs and devices are no files here.
+  int fd = openWithoutWaiting(r, flags, false, nullptr);
   if (fd < 0) return HFILE_ERROR;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders and devices are no files here
-    close(fd);
-    return HFILE_ERROR;
-  }
   HFILE handle = takeSlot(fd);
   if (handle != HFILE_ERROR && access != OF_WRITE && endsWithWav(r.host)) {
     char dos[hostPathBytes];
@@ -351,7 +366,7 @@ HFILE _lcreat(const char* path, int) {
   noteActivity();
   Resolved r;
   if (!resolve(path, &r, Lookup::toCreate) || r.rel[0] == 0) return HFILE_ERROR;
-  int fd = openat(base(r), r.host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | noFollowOn(r), 0666);
+  int fd = openWithoutWaiting(r, O_RDWR | O_CREAT | O_TRUNC | noFollowOn(r), true, nullptr, 0666);
   if (fd < 0) return HFILE_ERROR;
   return takeSlot(fd);
 }
@@ -361,25 +376,21 @@ int platformPrepareCreate(const char* path, HFILE* file) {
   *file = HFILE_ERROR;
   Resolved r;
   if (!resolve(path, &r, Lookup::toCreate) || r.rel[0] == 0) return createFails;
-  struct stat st;
-  if (fstatat(base(r), r.host, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    if (errno != ENOENT) return createFails;
-    // Made and removed at once: whether it can be made is known, and nothing is left behind until
-    // _lcreat makes it for good, however the program ends in between.
-    int fd = openat(base(r), r.host, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return createFails;
-    close(fd);
-    unlinkat(base(r), r.host, 0);
-    return createMakes;
+  bool device = false;
+  int fd = openWithoutWaiting(r, O_WRONLY | noFollowOn(r), true, &device);
+  if (fd >= 0) {
+    *file = takeSlot(fd);
+    if (*file == HFILE_ERROR) return createFails;
+    return device ? createWritesDevice : createReplaces;
   }
-  if (S_ISLNK(st.st_mode) && (noFollowOn(r) != 0 || fstatat(base(r), r.host, &st, 0) != 0)) return createFails;
-  // Looked at before it is opened: opening a FIFO for writing would wait for a reader.
-  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return createFails;
-  int fd = openat(base(r), r.host, O_WRONLY | O_CLOEXEC | noFollowOn(r));
+  if (errno != ENOENT) return createFails;
+  // Made and removed at once: whether it can be made is known, and nothing is left behind until
+  // _lcreat makes it for good, however the program ends in between. A dangling link is not made.
+  fd = openat(base(r), r.host, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return createFails;
-  *file = takeSlot(fd);
-  if (*file == HFILE_ERROR) return createFails;
-  return S_ISREG(st.st_mode) ? createReplaces : createWritesDevice;
+  close(fd);
+  unlinkat(base(r), r.host, 0);
+  return createMakes;
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {

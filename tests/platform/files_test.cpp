@@ -1,6 +1,7 @@
 // Files and drives: C: and Z:, relative names, lookup without regard to case, code page 850 names,
-// no escape above C:'s root, a working folder without a path.
+// no escape above C:'s root, a working folder without a path, files that must not be waited on.
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <fcntl.h>
@@ -224,6 +225,44 @@ TEST_F(Files, RelativeNamesStayInAWorkingFolderWithoutAPath) {
     EXPECT_NE(lstat((top + "/gone/" + name).c_str(), &st), 0);
     unlink(("/" + name).c_str());
   }
+}
+
+volatile sig_atomic_t alarmRang = 0;
+void onAlarm(int) { alarmRang = 1; }
+
+// Runs call under a two-second alarm that interrupts a wait (no SA_RESTART); false when it had to.
+template <typename Call>
+bool finishesAtOnce(Call call) {
+  struct sigaction action = {}, old = {};
+  action.sa_handler = onAlarm;
+  sigaction(SIGALRM, &action, &old);
+  alarmRang = 0;
+  alarm(2);
+  call();
+  alarm(0);
+  sigaction(SIGALRM, &old, nullptr);
+  return alarmRang == 0;
+}
+
+// Opening a FIFO waits for its other end: one where a file is read (a text, VERBIA.INI, a recording)
+// or written is refused at once, as a file that is not there. Devices are no files to read; a
+// character device takes the output (/dev/full, which fails the write, is the dialogue's test).
+TEST_F(Files, AFifoIsRefusedWithoutWaiting) {
+  ASSERT_TRUE(writeDriveCFile("WINDOWS/outro.ini", ""));
+  ASSERT_EQ(mkfifo(testDriveCPath("espera").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(testDriveCPath("WINDOWS/VERBIA.INI").c_str(), 0600), 0);
+  EXPECT_TRUE(finishesAtOnce([] { EXPECT_EQ(_lopen("C:\\espera", OF_READ), HFILE_ERROR); }));
+  EXPECT_TRUE(finishesAtOnce([] { EXPECT_EQ(_lopen("C:\\espera", OF_WRITE), HFILE_ERROR); }));
+  EXPECT_TRUE(finishesAtOnce([] {
+    char value[16];
+    GetPrivateProfileString("VIDEO", "CORFUNDO", "0", value, sizeof value, "VERBIA.INI");
+    EXPECT_STREQ(value, "0");
+  }));
+  EXPECT_TRUE(finishesAtOnce([] { EXPECT_EQ(_lcreat("C:\\espera", 0), HFILE_ERROR); }));
+  EXPECT_EQ(_lopen("/dev/null", OF_READ), HFILE_ERROR);
+  HFILE null = _lcreat("/dev/null", 0);
+  EXPECT_EQ(_lwrite(null, "x", 1), 1u);
+  EXPECT_EQ(_lclose(null), 0);
 }
 
 TEST_F(Files, HostPathsBecomeDosPathsThatOpenTheSameFile) {
