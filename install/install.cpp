@@ -1,6 +1,7 @@
 #include "install/install.h"
 
 #include <dirent.h>
+#include <stdint.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -10,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,22 +113,34 @@ static bool writeAll(int fd, const void* bytes, size_t count) {
   return true;
 }
 
-// The temporary sibling of target: same folder, so the rename that publishes it is atomic.
-static bool makeTempName(const char* target) {
-  int n = snprintf(installState.tempPath, sizeof installState.tempPath, "%s.verbia-tmp-%ld", target,
-                   static_cast<long>(getpid()));
-  return n > 0 && n < static_cast<int>(sizeof installState.tempPath);
+// A new temporary sibling of target (same folder, so the rename that publishes it is atomic), opened
+// for writing; -1 with errno set when none can be made. The name has a random part and the file is
+// made new: whatever already sits at a name tried, a link planted there among them, is never opened
+// or followed, only passed over.
+static int openTemp(const char* target) {
+  constexpr int attempts = 16;
+  for (int i = 0; i < attempts; ++i) {
+    uint32_t random = 0;
+    if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+      random = static_cast<uint32_t>(getpid()) * 2654435761u + static_cast<uint32_t>(i);
+    }
+    int n = snprintf(installState.tempPath, sizeof installState.tempPath, "%s.verbia-tmp-%08x", target,
+                     static_cast<unsigned>(random));
+    if (n <= 0 || n >= static_cast<int>(sizeof installState.tempPath)) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    int fd = open(installState.tempPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 
 // Writes text to a new temporary sibling of target; false with the reason in report.
 static bool writeTemp(const char* target, const char* text, InstallReport& report) {
-  if (!makeTempName(target)) {
-    failWith(report, "path too long: %s", target);
-    return false;
-  }
-  int fd = open(installState.tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = openTemp(target);
   if (fd < 0) {
-    failWith(report, "cannot write %s: %s", installState.tempPath, strerror(errno));
+    failWith(report, "cannot write a temporary file beside %s: %s", target, strerror(errno));
     return false;
   }
   bool written = writeAll(fd, text, strlen(text));
@@ -185,16 +199,11 @@ static bool copyFile(const char* source, const struct stat& sourceInfo, const ch
     failWith(report, "cannot read %s: %s", source, strerror(errno));
     return false;
   }
-  if (!makeTempName(target)) {
-    close(in);
-    failWith(report, "path too long: %s", target);
-    return false;
-  }
-  int out = open(installState.tempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int out = openTemp(target);
   if (out < 0) {
     int e = errno;
     close(in);
-    failWith(report, "cannot write %s: %s", installState.tempPath, strerror(e));
+    failWith(report, "cannot write a temporary file beside %s: %s", target, strerror(e));
     return false;
   }
   bool ok = true;
@@ -300,12 +309,20 @@ static bool mirrorFolder(int depth, const char* folderName, InstallReport& repor
 InstallReport installDataFolder(const char* prefix, const char* stage) {
   InstallReport report;
   char* target = installState.targetPath;
-  if (prefix == nullptr || prefix[0] == 0 || !copyPath(target, prefix) || !pushComponent(target, "drive_c")) {
-    failWith(report, "no usable data folder name");
+  if (prefix == nullptr || prefix[0] == 0) {
+    failWith(report, "no data folder named");
+    return report;
+  }
+  if (!copyPath(target, prefix) || !pushComponent(target, "drive_c")) {
+    failWith(report, "the folder's name is too long (%zu bytes)", strlen(prefix));
     return report;
   }
   size_t driveLength = strlen(target);
-  if (!pushComponent(target, "windows") || !makeFolder(target)) {
+  if (!pushComponent(target, "windows")) {
+    failWith(report, "the folder's name is too long (%zu bytes)", strlen(prefix));
+    return report;
+  }
+  if (!makeFolder(target)) {
     failWith(report, "cannot make the folder %s: %s", target, strerror(errno));
     return report;
   }
@@ -329,10 +346,27 @@ InstallReport installDataFolder(const char* prefix, const char* stage) {
 bool prepareDataFolderForProgram(const char* programName) {
   char prefix[installPathBytes];
   if (!dataFolderPath(prefix)) {
-    fprintf(stderr,
-            "%s: nao foi possivel achar a pasta de dados; defina VERBIA_PREFIX.\n"
-            "%s: no data folder can be named (set VERBIA_PREFIX or HOME).\n",
-            programName, programName);
+    // A name was there but did not fit, or there was none at all: each is said as it is.
+    const char* named = getenv("VERBIA_PREFIX");
+    const char* which = "VERBIA_PREFIX";
+    if (named == nullptr || named[0] == 0) {
+      named = getenv("HOME");
+      which = "HOME";
+    }
+    if (named != nullptr && named[0] != 0) {
+      fprintf(stderr,
+              "%s: a pasta de dados em %s e longa demais (%zu bytes, no maximo %d); defina VERBIA_PREFIX "
+              "com uma pasta mais curta.\n"
+              "%s: the data folder in %s is too long (%zu bytes, at most %d); set VERBIA_PREFIX to a "
+              "shorter folder.\n",
+              programName, which, strlen(named), installPathBytes - 1, programName, which, strlen(named),
+              installPathBytes - 1);
+    } else {
+      fprintf(stderr,
+              "%s: nao foi possivel achar a pasta de dados; defina VERBIA_PREFIX.\n"
+              "%s: no data folder can be named (set VERBIA_PREFIX or HOME).\n",
+              programName, programName);
+    }
     return false;
   }
   char stage[installPathBytes];

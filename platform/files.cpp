@@ -3,7 +3,9 @@
 // looked up without regard to case, except the last one of a name to create, which is taken as written:
 // on a host where case matters, "Notas.html" must not replace "notas.html". '?' in a name stands for one
 // character that code page 850 cannot show, so a directory read back with dosGetCurrentDir can always
-// be made current again.
+// be made current again. Z:'s current directory is held open, as the process's own is: relative names
+// are found from that folder even when its path cannot be said (removed while the program runs, or
+// deeper than a path can be), and never from somewhere else.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,8 +28,9 @@ constexpr int dosErrorPathNotFound = 3, dosErrorInvalidDrive = 15;
 
 struct Resolved {
   int drive;
-  char rel[hostPathBytes];   // relative to the drive's root, components joined by '/', no leading '/'
-  char host[hostPathBytes];  // full host path
+  bool fromCurrent;          // rel starts at Z:'s current directory (held open), not at the drive's root
+  char rel[hostPathBytes];   // components joined by '/', no leading '/'
+  char host[hostPathBytes];  // the name the *at calls take from base(): a full host path, or rel
   bool lastMissing;          // the last component does not exist (yet)
 };
 
@@ -37,26 +40,32 @@ static struct {
   bool started = false;
   int currentDrive = driveZ;
   char cwd[2][hostPathBytes] = {};  // [0] C:, [1] Z:, relative to the root
+  int zFolder = -1;                 // Z:'s current directory, held open (O_PATH); -1 when none could be
+  bool zNamed = false;              // cwd[1] names zFolder (false: removed, or too deep for a path)
   int fds[maxOpenFiles] = {};
   bool used[maxOpenFiles] = {};
 } fileState;
 
 static int driveSlot(int drive) { return drive == driveC ? 0 : 1; }
 
+// Takes the folder the program was started in as Z:'s current directory. Without a name for it (getcwd
+// fails once the folder is removed or its path is too long) relative names still go to it, and ".."
+// out of it and dosGetCurrentDir fail.
 static void startFiles() {
   if (fileState.started) return;
   fileState.started = true;
   fileState.currentDrive = driveZ;
   fileState.cwd[0][0] = 0;
+  fileState.zFolder = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   char here[hostPathBytes];
-  if (getcwd(here, sizeof here) != nullptr) {
-    const char* p = here;
-    while (*p == '/') ++p;
-    std::snprintf(fileState.cwd[1], hostPathBytes, "%s", p);
-  } else {
-    fileState.cwd[1][0] = 0;
-  }
+  fileState.zNamed = fileState.zFolder >= 0 && getcwd(here, sizeof here) != nullptr && here[0] == '/';
+  const char* p = fileState.zNamed ? here : "";
+  while (*p == '/') ++p;
+  std::snprintf(fileState.cwd[1], hostPathBytes, "%s", p);
 }
+
+// The folder a resolved name's host part starts from (absolute host paths ignore it).
+static int base(const Resolved& r) { return r.fromCurrent ? fileState.zFolder : AT_FDCWD; }
 
 // mkdir -p of the drive C: folder, so that a fresh data folder can take files at once.
 static void ensureDirectory(const char* path) {
@@ -117,7 +126,11 @@ static bool validDosName(const uint8_t* dos, int length) {
 static bool appendComponent(Resolved* r, const uint8_t* dos, int length, bool asWritten) {
   if (!validDosName(dos, length)) return false;
   char dir[hostPathBytes];
-  if (!joinHost(dir, sizeof dir, driveRoot(r->drive), r->rel)) return false;
+  if (r->fromCurrent) {
+    std::snprintf(dir, sizeof dir, "%s", r->rel[0] != 0 ? r->rel : ".");
+  } else if (!joinHost(dir, sizeof dir, driveRoot(r->drive), r->rel)) {
+    return false;
+  }
 
   char name[componentBytes];
   int n = 0;
@@ -133,12 +146,18 @@ static bool appendComponent(Resolved* r, const uint8_t* dos, int length, bool as
   char candidate[hostPathBytes];
   struct stat st;
   bool found = false;
+  int folderFd = -1;
   if (!wild && std::snprintf(candidate, sizeof candidate, "%s/%s", dir, name) < hostPathBytes &&
-      lstat(candidate, &st) == 0) {
+      fstatat(base(*r), candidate, &st, AT_SYMLINK_NOFOLLOW) == 0) {
     found = true;
   } else if (asWritten && !wild) {
     // Not there as written: it will be made as written.
-  } else if (DIR* d = opendir(dir[0] != 0 ? dir : "/")) {
+  } else if ((folderFd = openat(base(*r), dir[0] != 0 ? dir : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0) {
+    DIR* d = fdopendir(folderFd);
+    if (d == nullptr) {
+      close(folderFd);
+      return false;
+    }
     // The first match in byte order, so that the choice does not depend on the folder's order.
     char best[componentBytes] = {};
     while (dirent* e = readdir(d)) {
@@ -180,6 +199,7 @@ static bool resolve(const char* dosPath, Resolved* r, Lookup lookup = Lookup::an
   const uint8_t* p = reinterpret_cast<const uint8_t*>(dosPath);
   bool absolute = false;
   r->lastMissing = false;
+  r->fromCurrent = false;
   if (p[0] == '/') {
     r->drive = driveZ;
     absolute = true;
@@ -193,9 +213,11 @@ static bool resolve(const char* dosPath, Resolved* r, Lookup lookup = Lookup::an
     r->drive = fileState.currentDrive;
     absolute = (p[0] == '\\');
   }
-  if (absolute) {
-    r->rel[0] = 0;
-  } else {
+  r->rel[0] = 0;
+  if (!absolute && r->drive == driveZ) {
+    if (fileState.zFolder < 0) return false;
+    r->fromCurrent = true;
+  } else if (!absolute) {
     std::snprintf(r->rel, hostPathBytes, "%s", fileState.cwd[driveSlot(r->drive)]);
   }
   bool missingBefore = false;
@@ -208,6 +230,12 @@ static bool resolve(const char* dosPath, Resolved* r, Lookup lookup = Lookup::an
     if (missingBefore) return false;  // a folder on the way does not exist
     if (length == 1 && start[0] == '.') continue;
     if (length == 2 && start[0] == '.' && start[1] == '.') {
+      if (r->fromCurrent && r->rel[0] == 0) {
+        // Out of the current directory: only by its name, which a removed folder no longer has.
+        if (!fileState.zNamed) return false;
+        std::snprintf(r->rel, hostPathBytes, "%s", fileState.cwd[1]);
+        r->fromCurrent = false;
+      }
       if (r->rel[0] == 0) return false;  // above the root
       dropComponent(r->rel);
       r->lastMissing = false;
@@ -219,13 +247,37 @@ static bool resolve(const char* dosPath, Resolved* r, Lookup lookup = Lookup::an
     if (!appendComponent(r, start, length, last && lookup == Lookup::toCreate)) return false;
     missingBefore = r->lastMissing;
   }
+  if (r->fromCurrent) {
+    std::snprintf(r->host, hostPathBytes, "%s", r->rel[0] != 0 ? r->rel : ".");
+    return true;
+  }
   return joinHost(r->host, hostPathBytes, driveRoot(r->drive), r->rel);
 }
 
-// The DOS form of a resolved path, upper-cased as DOS shows names: "C:\VERBIA\SOM\_97.WAV".
+// The resolved name relative to its drive's root; false when it starts at a current directory that
+// has no name.
+static bool fromDriveRoot(const Resolved& r, char* out, int size) {
+  int n;
+  if (!r.fromCurrent) {
+    n = std::snprintf(out, static_cast<size_t>(size), "%s", r.rel);
+  } else if (!fileState.zNamed) {
+    return false;
+  } else {
+    const char* cwd = fileState.cwd[1];
+    n = std::snprintf(out, static_cast<size_t>(size), "%s%s%s", cwd, cwd[0] != 0 && r.rel[0] != 0 ? "/" : "",
+                      r.rel);
+  }
+  return n >= 0 && n < size;
+}
+
+// The DOS form of a resolved path, upper-cased as DOS shows names: "C:\VERBIA\SOM\_97.WAV". A name in a
+// current directory without a name keeps the drive-relative form "Z:NAME".
 static void canonicalDosPath(const Resolved& r, char* out, int size) {
-  int n = std::snprintf(out, static_cast<size_t>(size), "%c:\\", 'A' + r.drive);
-  for (const char* h = r.rel; *h != 0 && n < size - 1;) {
+  char rel[hostPathBytes];
+  bool rooted = fromDriveRoot(r, rel, sizeof rel);
+  if (!rooted) std::snprintf(rel, sizeof rel, "%s", r.rel);
+  int n = std::snprintf(out, static_cast<size_t>(size), rooted ? "%c:\\" : "%c:", 'A' + r.drive);
+  for (const char* h = rel; *h != 0 && n < size - 1;) {
     uint32_t u;
     h += getUtf8(h, &u);
     uint8_t c = u == '/' ? '\\' : unicodeToOem(foldCase(u));
@@ -269,19 +321,34 @@ bool platformSameFile(HFILE a, HFILE b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Opens a resolved name without waiting, since opening a FIFO waits for its other end and some devices
+// wait for a line, and keeps it only when it is a regular file, or a character device where one is
+// allowed (/dev/null); reads and writes on it then wait as usual. On failure errno says why (EINVAL: a
+// kind of file that is not allowed).
+static int openWithoutWaiting(const Resolved& r, int flags, bool devicesToo, bool* device, mode_t mode = 0) {
+  int fd = openat(base(r), r.host, flags | O_NONBLOCK | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat st;
+  int status = fcntl(fd, F_GETFL);
+  bool allowed = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || (devicesToo && S_ISCHR(st.st_mode)));
+  if (!allowed || status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  if (device != nullptr) *device = S_ISCHR(st.st_mode);
+  return fd;
+}
+
 HFILE _lopen(const char* path, int mode) {
   noteActivity();
   Resolved r;
   if (!resolve(path, &r) || r.lastMissing) return HFILE_ERROR;
   int access = mode & 3;
   int flags = access == OF_WRITE ? O_WRONLY : access == OF_READWRITE ? O_RDWR : O_RDONLY;
-  int fd = open(r.host, flags | O_CLOEXEC);
+  // Folders, FIFOs and devices are no files here.
+  int fd = openWithoutWaiting(r, flags, false, nullptr);
   if (fd < 0) return HFILE_ERROR;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // folders and devices are no files here
-    close(fd);
-    return HFILE_ERROR;
-  }
   HFILE handle = takeSlot(fd);
   if (handle != HFILE_ERROR && access != OF_WRITE && endsWithWav(r.host)) {
     char dos[hostPathBytes];
@@ -299,7 +366,7 @@ HFILE _lcreat(const char* path, int) {
   noteActivity();
   Resolved r;
   if (!resolve(path, &r, Lookup::toCreate) || r.rel[0] == 0) return HFILE_ERROR;
-  int fd = open(r.host, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | noFollowOn(r), 0666);
+  int fd = openWithoutWaiting(r, O_RDWR | O_CREAT | O_TRUNC | noFollowOn(r), true, nullptr, 0666);
   if (fd < 0) return HFILE_ERROR;
   return takeSlot(fd);
 }
@@ -309,25 +376,21 @@ int platformPrepareCreate(const char* path, HFILE* file) {
   *file = HFILE_ERROR;
   Resolved r;
   if (!resolve(path, &r, Lookup::toCreate) || r.rel[0] == 0) return createFails;
-  struct stat st;
-  if (lstat(r.host, &st) != 0) {
-    if (errno != ENOENT) return createFails;
-    // Made and removed at once: whether it can be made is known, and nothing is left behind until
-    // _lcreat makes it for good, however the program ends in between.
-    int fd = open(r.host, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return createFails;
-    close(fd);
-    unlink(r.host);
-    return createMakes;
+  bool device = false;
+  int fd = openWithoutWaiting(r, O_WRONLY | noFollowOn(r), true, &device);
+  if (fd >= 0) {
+    *file = takeSlot(fd);
+    if (*file == HFILE_ERROR) return createFails;
+    return device ? createWritesDevice : createReplaces;
   }
-  if (S_ISLNK(st.st_mode) && (noFollowOn(r) != 0 || stat(r.host, &st) != 0)) return createFails;
-  // Looked at before it is opened: opening a FIFO for writing would wait for a reader.
-  if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return createFails;
-  int fd = open(r.host, O_WRONLY | O_CLOEXEC | noFollowOn(r));
+  if (errno != ENOENT) return createFails;
+  // Made and removed at once: whether it can be made is known, and nothing is left behind until
+  // _lcreat makes it for good, however the program ends in between. A dangling link is not made.
+  fd = openat(base(r), r.host, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return createFails;
-  *file = takeSlot(fd);
-  if (*file == HFILE_ERROR) return createFails;
-  return S_ISREG(st.st_mode) ? createReplaces : createWritesDevice;
+  close(fd);
+  unlinkat(base(r), r.host, 0);
+  return createMakes;
 }
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
@@ -392,6 +455,7 @@ int dosGetCurrentDir(int drive, char* buffer, int size) {
   startFiles();
   int d = drive == 0 ? fileState.currentDrive : drive - 1;
   if ((d != driveC && d != driveZ) || buffer == nullptr || size <= 0) return dosErrorInvalidDrive;
+  if (d == driveZ && !fileState.zNamed) return dosErrorPathNotFound;  // removed, or too deep to name
   int n = 0;
   buffer[n++] = '\\';
   for (const char* h = fileState.cwd[driveSlot(d)]; *h != 0;) {
@@ -406,12 +470,23 @@ int dosGetCurrentDir(int drive, char* buffer, int size) {
   return 0;
 }
 
+// Z:'s new directory is held open from here on; C:'s is kept by its name.
 int dosChangeDir(const char* path) {
   Resolved r;
   if (!resolve(path, &r) || r.lastMissing) return dosErrorPathNotFound;
-  struct stat st;
-  if (stat(r.host, &st) != 0 || !S_ISDIR(st.st_mode)) return dosErrorPathNotFound;
-  std::snprintf(fileState.cwd[driveSlot(r.drive)], hostPathBytes, "%s", r.rel);
+  int fd = openat(base(r), r.host, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return dosErrorPathNotFound;
+  if (r.drive != driveZ) {
+    close(fd);
+    std::snprintf(fileState.cwd[driveSlot(r.drive)], hostPathBytes, "%s", r.rel);
+    return 0;
+  }
+  char rel[hostPathBytes];
+  bool named = fromDriveRoot(r, rel, sizeof rel);
+  close(fileState.zFolder);
+  fileState.zFolder = fd;
+  fileState.zNamed = named;
+  std::snprintf(fileState.cwd[1], hostPathBytes, "%s", named ? rel : "");
   return 0;
 }
 
@@ -499,7 +574,15 @@ bool platformDosPathFromHost(const char* utf8HostPath, char* dosPath, int size) 
 bool platformHostPathFromDos(const char* dosPath, char* utf8HostPath, int size) {
   Resolved r;
   if (!resolve(dosPath, &r) || utf8HostPath == nullptr || size <= 0) return false;
-  int n = std::snprintf(utf8HostPath, static_cast<size_t>(size), "%s", r.host);
+  char full[hostPathBytes];
+  if (r.fromCurrent) {
+    // Only a current directory that has a name can be said as a host path.
+    char rel[hostPathBytes];
+    if (!fromDriveRoot(r, rel, sizeof rel) || !joinHost(full, sizeof full, "", rel)) return false;
+  } else {
+    std::snprintf(full, sizeof full, "%s", r.host);
+  }
+  int n = std::snprintf(utf8HostPath, static_cast<size_t>(size), "%s", full);
   return n >= 0 && n < size;
 }
 
@@ -529,5 +612,7 @@ void resetFilesForTest() {
     if (fileState.used[i]) close(fileState.fds[i]);
     fileState.used[i] = false;
   }
+  if (fileState.zFolder >= 0) close(fileState.zFolder);
+  fileState.zFolder = -1;
   fileState.started = false;
 }

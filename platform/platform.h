@@ -255,8 +255,8 @@ uint8_t ansiToOemChar(uint8_t c);
 // looked up without regard to case.
 constexpr HFILE HFILE_ERROR = -1;
 constexpr int OF_READ = 0, OF_WRITE = 1, OF_READWRITE = 2;
-HFILE _lopen(const char* path, int mode);
-HFILE _lcreat(const char* path, int attributes);  // creates, or empties an existing file
+HFILE _lopen(const char* path, int mode);         // regular files only; a FIFO is refused, not waited on
+HFILE _lcreat(const char* path, int attributes);  // creates, or empties an existing file; or a character device
 // What _lcreat would do with the name, found out without emptying anything. createReplaces: a file of
 // that name is there, now open for writing in *file, unemptied; createWritesDevice: the same for a
 // character device (/dev/null); createMakes: there is none, and one can be made (tried by making it

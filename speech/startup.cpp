@@ -120,6 +120,16 @@ void startSpeech(int speedMode, const ShortText& directory) {
     line = shortText("Banco de dados de voz: ");
     textAppend(line, synth.diphoneDatabaseName);
     writeLine(line);
+    // The database's name alone misleads when the rules or a folder is what is missing: the file
+    // itself is named too, for those who read Portuguese and for those who do not.
+    if (speechDataNotLoaded().length > 0) {
+      line = shortText("N\xe3o foi poss\xedvel carregar: ");
+      textAppend(line, speechDataNotLoaded());
+      writeLine(line);
+      line = shortText("Could not load: ");
+      textAppend(line, speechDataNotLoaded());
+      writeLine(line);
+    }
     freeSpeechData();
     // No voice to say it with: a tone tells a user who cannot see the lines that something is wrong.
     playAlertTone();

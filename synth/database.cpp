@@ -21,7 +21,10 @@ static struct {
   int32_t indexBytes = 0;
   uint8_t index[diphoneIndexLimitBytes];  // the whole .IND file while loaded
   HFILE dataFile = HFILE_ERROR;
+  ShortText notLoaded;  // the folder or file the last load could not read
 } database;
+
+const ShortText& speechDataNotLoaded() { return database.notLoaded; }
 
 int diphoneRecordCount() { return database.indexLoaded ? database.recordCount : 0; }
 bool diphoneIndexLoaded() { return database.indexLoaded; }
@@ -180,9 +183,11 @@ bool loadDiphoneDatabase() {
 
   do {
     settings.synthLettersDirectory = letters;
+    database.notLoaded = letters;
     if (!directoryExists(letters)) break;
     appendBackslash(settings.synthLettersDirectory);
     settings.diphoneDirectory = diphones;
+    database.notLoaded = diphones;
     if (!directoryExists(diphones)) break;
     appendBackslash(settings.diphoneDirectory);
 
@@ -190,14 +195,17 @@ bool loadDiphoneDatabase() {
     textAppend(base, settings.diphoneDatabaseName);
     ShortText indexPath = base;
     textAppend(indexPath, ".IND");
+    database.notLoaded = indexPath;
     if (!loadIndexFile(indexPath)) break;
 
     ShortText dataPath = base;
     textAppend(dataPath, ".DIF");
     if (database.dataFile != HFILE_ERROR) _lclose(database.dataFile);
+    database.notLoaded = dataPath;
     database.dataFile = openFileForReading(dataPath);
     result = database.dataFile != HFILE_ERROR;
   } while (false);
+  if (result) textClear(database.notLoaded);
 
   restoreDirectories(startDrive, remembered);
   return result;
@@ -286,10 +294,13 @@ int loadSpeechData() {
   if (!loadDiphoneDatabase()) return 1;
   ShortText rules = synthSettings().diphoneDirectory;
   textAppend(rules, "regras.rgr");
+  database.notLoaded = rules;
   if (!loadRules(rules)) return 2;
   ShortText exceptions = synthSettings().diphoneDirectory;
   textAppend(exceptions, "portug.exc");
+  database.notLoaded = exceptions;
   if (!loadExceptions(exceptions)) return 2;
+  textClear(database.notLoaded);
   obtainSynthesisBlock();
   return 0;
 }

@@ -57,6 +57,9 @@ void freeSpeechData();
 // 0 when the database, rules and exceptions are loaded (the synthesis block is then obtained), 1 when
 // the database fails, 2 when the rules or the exceptions file does not open.
 int loadSpeechData();
+// The folder or file that the last failed loadSpeechData could not read (a database's .IND or .DIF,
+// regras.rgr, portug.exc, or one of the two folders); empty after a load that succeeded.
+const ShortText& speechDataNotLoaded();
 // Records in the loaded index (0 when absent) and whether an index is held.
 int diphoneRecordCount();
 bool diphoneIndexLoaded();

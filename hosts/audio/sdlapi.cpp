@@ -54,6 +54,10 @@ bool sdlLoad() {
     loader.api = SdlApi{};
     return false;
   }
+  // Before any part of SDL starts: its audio and video start-up would otherwise catch SIGINT and
+  // SIGTERM and turn them into a quit event nobody reads, and the program could no longer be ended.
+  // Signals keep the effect each host gives them (the terminal's restore, or the default).
+  loader.api.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   loader.sdlUp = true;
   return true;
 }

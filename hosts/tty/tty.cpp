@@ -184,9 +184,12 @@ bool clampView() {
   return tty.viewColumn != oldColumn || tty.viewRow != oldRow;
 }
 
-// Moves the view, on a small terminal, so that the cell is in it; true when it moved.
+// Moves the view, on a small terminal, so that the cell is in it; true when it moved. Across, the view
+// goes back to the left edge whenever the cell fits there, so that a line is seen from its start (the
+// question before a long name typed earlier); down, it moves no more than it must.
 bool follow(int column, int row) {
   int oldColumn = tty.viewColumn, oldRow = tty.viewRow;
+  if (column < tty.columns) tty.viewColumn = 0;
   if (column < tty.viewColumn) tty.viewColumn = column;
   if (column >= tty.viewColumn + tty.columns) tty.viewColumn = column - tty.columns + 1;
   if (row < tty.viewRow) tty.viewRow = row;
@@ -369,10 +372,13 @@ void drainWakePipe() {
 
 // ---- the host's entries ---------------------------------------------------------------------------
 
+bool isClosed(int fd) { return fcntl(fd, F_GETFD) == -1 && errno == EBADF; }
+
 bool ttyAvailable() {
-  const char* term = getenv("TERM");
-  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term != nullptr && term[0] != 0 &&
-         strcmp(term, "dumb") != 0;
+  const char* portuguese = nullptr;
+  const char* english = nullptr;
+  ttyProblem(&portuguese, &english);
+  return english == nullptr;
 }
 
 bool ttyInit() {
@@ -645,6 +651,30 @@ bool ttyClipboardGet(char* latin1, int size) {
 
 
 }  // namespace
+
+void ttyProblem(const char** portuguese, const char** english) {
+  const char* term = getenv("TERM");
+  *portuguese = *english = nullptr;
+  if (isClosed(STDIN_FILENO)) {
+    *portuguese = "a entrada padrao esta fechada (nao ha de onde ler as teclas)";
+    *english = "standard input is closed (there are no keys to read)";
+  } else if (!isatty(STDIN_FILENO)) {
+    *portuguese = "a entrada padrao nao e um terminal (vem de um arquivo ou de um pipe)";
+    *english = "standard input is not a terminal (it comes from a file or a pipe)";
+  } else if (isClosed(STDOUT_FILENO)) {
+    *portuguese = "a saida padrao esta fechada (nao ha onde mostrar a tela)";
+    *english = "standard output is closed (there is nowhere to show the screen)";
+  } else if (!isatty(STDOUT_FILENO)) {
+    *portuguese = "a saida padrao nao e um terminal (vai para um arquivo ou um pipe)";
+    *english = "standard output is not a terminal (it goes to a file or a pipe)";
+  } else if (term == nullptr || term[0] == 0) {
+    *portuguese = "TERM nao esta definido (o tipo do terminal e desconhecido)";
+    *english = "TERM is not set (the kind of terminal is unknown)";
+  } else if (strcmp(term, "dumb") == 0) {
+    *portuguese = "o terminal e TERM=dumb, que nao move o cursor nem pinta a tela";
+    *english = "the terminal is TERM=dumb, which cannot move the cursor or colour the screen";
+  }
+}
 
 const HostBootstrap ttyHost = {
     "tty",

@@ -5,3 +5,8 @@
 #include "platform/host.h"
 
 extern const HostBootstrap ttyHost;
+
+// Why the tty host cannot run here, as one line in Portuguese and one in English (static texts, no
+// line end): standard input or output closed or not a terminal, TERM unset or "dumb". Both null when
+// it can run; the host is available exactly then.
+void ttyProblem(const char** portuguese, const char** english);

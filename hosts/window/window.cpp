@@ -26,7 +26,6 @@ constexpr int titleBytes = 1024;               // UTF-8 of the platform's longes
 constexpr int messageBytes = 8192;             // UTF-8 of a message box's text
 constexpr int clipboardCharacters = 65536;     // Latin-1 characters handed to the desktop at most
 constexpr int clipboardBytes = 3 * clipboardCharacters + 1;  // their UTF-8
-constexpr int textEventCharacters = 64;        // Latin-1 characters of one text event (SDL sends 32 bytes)
 constexpr int longestWaitMs = 60000;           // waits are cut into pieces no longer than this
 constexpr int fallbackScreenWidth = 1024, fallbackScreenHeight = 768;
 constexpr uint32_t defaultForeground = 0x00c0c0c0, defaultBackground = 0;
@@ -199,43 +198,22 @@ void present() {
 
 // ---- input ----------------------------------------------------------------------------------------
 
-// Posts each Latin-1 character of a text event that no key down claimed, as a key of its own.
-void postText(const uint8_t* latin1, int count, unsigned modifiers) {
-  for (int i = 0; i < count; ++i) {
-    if (latin1[i] < ' ' || latin1[i] == 0x7f) continue;
-    platformPostKey(0, true, modifiers, latin1[i]);
-    platformPostKey(0, false, modifiers, 0);
-  }
+void postKeys(const PlatformKeyEvent* keys, int count) {
+  for (int i = 0; i < count; ++i) platformPostKey(keys[i].virtualKey, keys[i].down, keys[i].modifiers, keys[i].character);
 }
 
-int textOf(const SDL_TextInputEvent& text, uint8_t latin1[textEventCharacters]) {
-  return utf8ToLatin1Text(text.text, reinterpret_cast<char*>(latin1), textEventCharacters, false);
-}
-
-void keyDown(const SDL_KeyboardEvent& event) {
-  WindowKey key = windowKeyOf(event.keysym.sym, event.keysym.mod);
-  uint8_t text[textEventCharacters];
-  int textCount = 0;
-  // SDL queues a key's text right behind its key down, in the same pass over the window system's
-  // events; the platform wants the character with the key, as its own keyboard gives it.
+// A key down, a key up or a text event: SDL queues a key's text right behind its key down, in the
+// same pass over the window system's events, so the text is taken from the queue with the key.
+void keyEvent(const SDL_Event& event) {
   SDL_Event next;
-  if (sdl.SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 && next.type == SDL_TEXTINPUT) {
-    sdl.SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
-    textCount = textOf(next.text, text);
-    if (!key.takesText) textCount = 0;  // the platform's own character (or none) wins
-  }
-  int used = 0;
-  if (key.takesText && textCount > 0 && text[0] >= ' ') {
-    key.character = text[0];
-    used = 1;
-  }
-  if (key.virtualKey != 0 || key.character != 0) platformPostKey(key.virtualKey, true, key.modifiers, key.character);
-  postText(text + used, textCount - used, key.modifiers);
-}
-
-void keyUp(const SDL_KeyboardEvent& event) {
-  WindowKey key = windowKeyOf(event.keysym.sym, event.keysym.mod);
-  if (key.virtualKey != 0) platformPostKey(key.virtualKey, false, key.modifiers, 0);
+  bool haveNext = event.type == SDL_KEYDOWN &&
+                  sdl.SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+  bool nextTaken = false;
+  PlatformKeyEvent keys[platformKeysCapacity];
+  int count = platformKeysOf(event, haveNext ? &next : nullptr, event.type == SDL_TEXTINPUT ? sdl.SDL_GetModState() : 0,
+                             &nextTaken, keys);
+  if (nextTaken) sdl.SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+  postKeys(keys, count);
 }
 
 void windowEvent(const SDL_WindowEvent& event) {
@@ -271,17 +249,10 @@ void handleEvent(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_KEYDOWN:
-      keyDown(event.key);
-      break;
     case SDL_KEYUP:
-      keyUp(event.key);
+    case SDL_TEXTINPUT:  // text without a key: an input method, a compose sequence
+      keyEvent(event);
       break;
-    case SDL_TEXTINPUT: {  // text without a key: an input method, a compose sequence
-      uint8_t text[textEventCharacters];
-      int n = textOf(event.text, text);
-      postText(text, n, hostModifiersOf(sdl.SDL_GetModState()));
-      break;
-    }
     case SDL_WINDOWEVENT:
       windowEvent(event.window);
       break;
@@ -631,7 +602,7 @@ bool windowClipboardGet(char* latin1, int size) {
   if (!win.up || size <= 0 || sdl.SDL_HasClipboardText() != SDL_TRUE) return false;
   char* utf8 = sdl.SDL_GetClipboardText();
   if (utf8 == nullptr) return false;
-  utf8ToLatin1Text(utf8, latin1, size, true, clipboardLacking);
+  utf8ToLatin1Text(utf8, latin1, size, true, substituteCharacter);
   sdl.SDL_free(utf8);
   return true;
 }

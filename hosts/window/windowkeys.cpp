@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_keycode.h>
 
+#include "hosts/window/windowtext.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 
@@ -101,8 +102,88 @@ WindowKey windowKeyOf(int32_t sym, unsigned sdlModifiers) {
     key.character = 27;
   } else if (vk == VK_SPACE) {
     key.character = ' ';
+    key.takesText = !ctrl;
   } else {
     key.takesText = !ctrl && makesText(vk);
   }
   return key;
+}
+
+namespace {
+
+// Is c what the key types by itself or with Shift alone? sym is the key's character in the current
+// layout, the lower-case one for a letter; for other keys the shifted character is not known.
+bool isKeysOwnCharacter(int32_t sym, uint8_t c) {
+  if (sym <= 0 || sym > 0xff) return false;
+  if (c == sym) return true;
+  bool asciiLetter = sym >= 'a' && sym <= 'z';
+  bool latin1Letter = sym >= 0xe0 && sym <= 0xfe && sym != 0xf7;
+  return (asciiLetter || latin1Letter) && c == sym - 32;
+}
+
+int addKey(PlatformKeyEvent* out, int n, int vk, bool down, unsigned modifiers, uint8_t character) {
+  out[n] = PlatformKeyEvent{vk, down, modifiers, character};
+  return n + 1;
+}
+
+// Each printable character of a text as a key of its own, down and up; one code page 1252 lacks (an
+// emoji) as VK_PACKET without a character, which the program answers with a beep rather than a '?'.
+int addText(PlatformKeyEvent* out, int n, const uint8_t* latin1, int count, unsigned modifiers) {
+  for (int i = 0; i < count; ++i) {
+    if (latin1[i] == static_cast<uint8_t>(substituteCharacter)) {
+      n = addKey(out, n, VK_PACKET, true, modifiers, 0);
+      n = addKey(out, n, VK_PACKET, false, modifiers, 0);
+      continue;
+    }
+    if (latin1[i] < ' ' || latin1[i] == 0x7f) continue;
+    n = addKey(out, n, 0, true, modifiers, latin1[i]);
+    n = addKey(out, n, 0, false, modifiers, 0);
+  }
+  return n;
+}
+
+bool onlyRightAlt(unsigned sdlModifiers) {
+  return (sdlModifiers & KMOD_RALT) != 0 && (sdlModifiers & (KMOD_LALT | KMOD_CTRL)) == 0;
+}
+
+}  // namespace
+
+int platformKeysOf(const SDL_Event& event, const SDL_Event* next, unsigned modState, bool* nextTaken,
+                   PlatformKeyEvent out[platformKeysCapacity]) {
+  *nextTaken = false;
+  uint8_t text[textEventCharacters];
+  int n = 0;
+  if (event.type == SDL_TEXTINPUT) {
+    int count = utf8ToLatin1Text(event.text.text, reinterpret_cast<char*>(text), textEventCharacters, false,
+                                 substituteCharacter);
+    unsigned modifiers = hostModifiersOf(modState);
+    if (onlyRightAlt(modState)) modifiers &= ~hostAlt;
+    return addText(out, 0, text, count, modifiers);
+  }
+  if (event.type == SDL_KEYUP) {
+    WindowKey key = windowKeyOf(event.key.keysym.sym, event.key.keysym.mod);
+    if (key.virtualKey != 0) n = addKey(out, n, key.virtualKey, false, key.modifiers, 0);
+    return n;
+  }
+  if (event.type != SDL_KEYDOWN) return 0;
+  const SDL_Keysym& keysym = event.key.keysym;
+  WindowKey key = windowKeyOf(keysym.sym, keysym.mod);
+  int textCount = 0;
+  // The platform wants the character with the key, as its own keyboard gives it.
+  if (next != nullptr && next->type == SDL_TEXTINPUT) {
+    *nextTaken = true;
+    textCount = utf8ToLatin1Text(next->text.text, reinterpret_cast<char*>(text), textEventCharacters, false,
+                                 substituteCharacter);
+    if (!key.takesText) textCount = 0;  // the platform's own character (or none) wins
+  }
+  if (textCount > 0 && onlyRightAlt(keysym.mod) && !isKeysOwnCharacter(keysym.sym, text[0])) {
+    key.modifiers &= ~hostAlt;  // AltGr chose the character: no Alt shortcut
+  }
+  int used = 0;
+  if (key.takesText && textCount > 0 && text[0] >= ' ') {
+    key.character = text[0];
+    used = 1;
+  }
+  if (key.virtualKey != 0 || key.character != 0) n = addKey(out, n, key.virtualKey, true, key.modifiers, key.character);
+  return addText(out, n, text + used, textCount - used, key.modifiers);
 }

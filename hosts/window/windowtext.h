@@ -20,6 +20,7 @@ int latin1ToUtf8Text(const char* latin1, char* utf8, int size, bool desktopLineE
 // Latin-1 byte of its own. With programLineEnds, a lone LF becomes CR LF. Returns the characters
 // written.
 int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineEnds, char lacking = '?');
-// What the clipboard gives the program in place of a character 1252 lacks: SUB, the control character
-// that stands for one that cannot be had. The line editor leaves it out of a paste, with a beep.
-constexpr char clipboardLacking = 26;
+// What the clipboard and the keys give the program in place of a character 1252 lacks: SUB, the control
+// character that stands for one that cannot be had. The line editor leaves it out of a paste, with a
+// beep; typed, it becomes VK_PACKET, which gets the beep too.
+constexpr char substituteCharacter = 26;

@@ -42,13 +42,14 @@ struct Scenario {
 
   // Runs the program with the keyboard script; prefix overrides the data folder when not empty. By
   // default the scenarios of a test process share one data folder inside the process's own, so the
-  // data is copied in once.
-  ProgramRun run(const std::string& keys, const std::string& prefix = "") const {
+  // data is copied in once. before is shell run in the scenario's folder just before the program
+  // ("cd x && ").
+  ProgramRun run(const std::string& keys, const std::string& prefix = "", const std::string& before = "") const {
     const char* processPrefix = getenv("VERBIA_PREFIX");
     std::string shared = std::string(processPrefix != nullptr ? processPrefix : folder_.c_str()) + "/program";
     EXPECT_TRUE(writeHostFile(path("keys.txt"), keys));
     std::string program = std::string(VERBIA_BINARY_DIR) + "/generator/verbia-html";
-    std::string command = "cd '" + folder_ + "' && VERBIA_HOST=sim VERBIA_PREFIX='" +
+    std::string command = "cd '" + folder_ + "' && " + before + "VERBIA_HOST=sim VERBIA_PREFIX='" +
                           (prefix.empty() ? shared : prefix) + "' VERBIA_SIM_KEYS='" +
                           path("keys.txt") + "' VERBIA_SIM_TRACE='" + path("trace.txt") + "' '" + program +
                           "' </dev/null >'" + path("stdout.txt") + "' 2>'" + path("stderr.txt") + "'";
@@ -166,6 +167,24 @@ TEST(GeneratorDialogue, NamesAskedAgainUntilTheyWork) {
   size_t missing = r.trace.find("Esse arquivo nao existe !");
   ASSERT_NE(missing, std::string::npos) << r.trace;
   EXPECT_NE(r.trace.find("Esse arquivo nao existe !", missing + 1), std::string::npos) << "asked twice";
+}
+
+// Started in a folder that was then removed: a relative name finds nothing (never a file of the root),
+// and names with their folder still work.
+TEST(GeneratorDialogue, AWorkingFolderRemovedSendsNoFileElsewhere) {
+  Scenario s;
+  EXPECT_TRUE(writeHostFile(s.path("texto.txt"), twoLines));
+  const std::string name = "verbia-scenario-" + std::to_string(getpid()) + ".htm";  // must never be in /
+  ProgramRun r = s.run("type " + name + "\nkey Enter\ntype " + s.path("saida.htm") +
+                           "\nkey Enter\ntype texto.txt\nkey Enter\ntype " + s.path("texto.txt") +
+                           "\nkey Enter\ntype n\n",
+                       "", "mkdir gone && cd gone && rmdir ../gone && ");
+  EXPECT_EQ(r.exitCode, 0) << r.trace << r.errors;
+  EXPECT_NE(r.trace.find("Nome de arquivo Invalido !"), std::string::npos) << r.trace;
+  EXPECT_NE(r.trace.find("Esse arquivo nao existe !"), std::string::npos) << r.trace;
+  EXPECT_EQ(readHostFile(s.path("saida.htm")), "\r\nol&aacute;\r\nm&atilde;e\r\n");
+  EXPECT_FALSE(exists("/" + name));
+  unlink(("/" + name).c_str());
 }
 
 TEST(GeneratorDialogue, InputNamedAsTheOutputIsRefusedAndTheTextKept) {

@@ -54,7 +54,7 @@ TEST(WindowText, Utf8BecomesLatin1) {
   // From the clipboard, what cannot be had is the control character SUB, which the editor leaves out
   // of a paste with a beep, rather than a '?' taken for part of the name.
   char pasted[64];
-  utf8ToLatin1Text("a\xe2\x98\xba" "b\xc5\x91", pasted, sizeof pasted, true, clipboardLacking);
+  utf8ToLatin1Text("a\xe2\x98\xba" "b\xc5\x91", pasted, sizeof pasted, true, substituteCharacter);
   EXPECT_EQ(std::string(pasted), "a\x1a" "b\x1a");
 }
 

@@ -114,6 +114,42 @@ TEST(DataFolder, MirrorsTheStagedTreeAndKeepsTheUsersFiles) {
   ASSERT_EQ(system(cleanup.c_str()), 0);
 }
 
+// Someone who can write in the data folder plants links where a copy's temporary file once went
+// (TARGET.verbia-tmp-PID): the files they point to stay as they were. Links the user made to folders
+// (drive_c moved to another disk, a recordings folder elsewhere) are followed as before.
+TEST(DataFolder, PlantedLinksAreNeverWrittenThroughAndFolderLinksStillWork) {
+  std::string top = makeTempFolder();
+  std::string stage = top + "/stage", prefix = top + "/prefix", disk = top + "/otherdisk";
+  EXPECT_TRUE(writeHostFile(stage + "/verbia/som/letras/_65.wav", "letter A"));
+  EXPECT_TRUE(writeHostFile(top + "/victim", "precious"));
+  EXPECT_TRUE(writeHostFile(disk + "/drive_c/windows/.keep", ""));
+  EXPECT_TRUE(writeHostFile(top + "/letters/.keep", ""));
+  ASSERT_EQ(mkdir(prefix.c_str(), 0777), 0);
+  ASSERT_EQ(symlink((disk + "/drive_c").c_str(), (prefix + "/drive_c").c_str()), 0);
+  ASSERT_EQ(mkdir((disk + "/drive_c/verbia").c_str(), 0777), 0);
+  ASSERT_EQ(mkdir((disk + "/drive_c/verbia/som").c_str(), 0777), 0);
+  ASSERT_EQ(symlink((top + "/letters").c_str(), (disk + "/drive_c/verbia/som/letras").c_str()), 0);
+  std::string pid = std::to_string(getpid());
+  for (const char* target : {"/drive_c/windows/VERBIA.INI", "/drive_c/verbia/som/letras/_65.wav"}) {
+    std::string planted = prefix + target + ".verbia-tmp-" + pid;
+    ASSERT_EQ(symlink((top + "/victim").c_str(), planted.c_str()), 0) << planted;
+  }
+
+  InstallReport report = installDataFolder(prefix.c_str(), stage.c_str());
+  ASSERT_TRUE(report.ok) << report.message;
+  EXPECT_EQ(readHostFile(top + "/victim"), "precious");
+  EXPECT_EQ(readHostFile(disk + "/drive_c/windows/VERBIA.INI"), defaultSettingsText());
+  EXPECT_EQ(readHostFile(top + "/letters/_65.wav"), "letter A");
+  struct stat info;
+  ASSERT_EQ(lstat((prefix + "/drive_c").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  ASSERT_EQ(lstat((disk + "/drive_c/verbia/som/letras").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+
+  std::string cleanup = "rm -rf '" + top + "'";
+  ASSERT_EQ(system(cleanup.c_str()), 0);
+}
+
 TEST(DataFolder, FolderThatCannotBeMadeIsReported) {
   std::string top = makeTempFolder();
   EXPECT_TRUE(writeHostFile(top + "/plainfile", "x"));

@@ -1,6 +1,10 @@
 // Files and drives: C: and Z:, relative names, lookup without regard to case, code page 850 names,
-// no escape above C:'s root.
+// no escape above C:'s root, a working folder without a path, files that must not be waited on.
+#include <cctype>
+#include <csignal>
+#include <cstdlib>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +157,112 @@ TEST_F(Files, PrepareCreateTellsWhatCreatingWouldDoAndEmptiesNothing) {
   struct stat st;
   EXPECT_NE(lstat(testDriveCPath("novo.html").c_str(), &st), 0) << "only tried, not left behind";
   EXPECT_NE(lstat(testDriveCPath("VELHO.HTML").c_str(), &st), 0);
+}
+
+// The process's working folder is changed for a test and given back, and the platform's files start
+// afresh from it either way.
+struct WorkingFolder {
+  int back = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ~WorkingFolder() {
+    EXPECT_EQ(fchdir(back), 0);
+    close(back);
+    resetPlatformAndSim();
+  }
+};
+
+// A working folder whose path cannot be had, removed or deeper than a path can be, is still the one
+// relative names go to: they never fall to the root. A folder made again under a removed one's name is
+// another folder.
+TEST_F(Files, RelativeNamesStayInAWorkingFolderWithoutAPath) {
+  char pattern[] = "/tmp/verbia-files-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string top = pattern;
+  struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { EXPECT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0); }
+  } removed{top};
+  const std::string name = "verbia-files-" + std::to_string(getpid()) + ".html";  // must never be in /
+  enum class Folder { removedBeforeStart, removedWhileRunning, deep };
+  for (Folder folder : {Folder::removedBeforeStart, Folder::removedWhileRunning, Folder::deep}) {
+    SCOPED_TRACE(static_cast<int>(folder));
+    WorkingFolder guard;
+    ASSERT_EQ(chdir(top.c_str()), 0);
+    if (folder == Folder::deep) {
+      const std::string step(200, 'd');  // 25 of them: over 4096 bytes of path
+      for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(mkdir(step.c_str(), 0777), 0);
+        ASSERT_EQ(chdir(step.c_str()), 0);
+      }
+    } else {
+      ASSERT_EQ(mkdir("gone", 0777), 0);
+      ASSERT_EQ(chdir("gone"), 0);
+      resetPlatformAndSim();
+      if (folder == Folder::removedWhileRunning) {
+        EXPECT_EQ(dosGetDrive(), 25);  // started here
+      }
+      ASSERT_EQ(rmdir("../gone"), 0);
+      if (folder == Folder::removedWhileRunning) {
+        ASSERT_EQ(mkdir("../gone", 0777), 0);
+      }
+    }
+    if (folder != Folder::removedWhileRunning) resetPlatformAndSim();
+    bool usable = folder == Folder::deep;
+
+    char dir[512];
+    EXPECT_EQ(dosGetCurrentDir(0, dir, sizeof dir) == 0, folder == Folder::removedWhileRunning);
+    EXPECT_EQ(readDos("etc\\passwd"), "<none>");
+    HFILE file = HFILE_ERROR;
+    EXPECT_EQ(platformPrepareCreate(name.c_str(), &file), usable ? createMakes : createFails);
+    EXPECT_EQ(createDos(name.c_str(), "x"), usable);
+    if (usable) {
+      EXPECT_EQ(readHostFile(name), "x");  // in the deep folder itself
+      std::string upper = name;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      EXPECT_EQ(readDos(upper.c_str()), "x");  // the lookup without regard to case reads that folder too
+    }
+    struct stat st;
+    EXPECT_NE(lstat(("/" + name).c_str(), &st), 0);
+    EXPECT_NE(lstat((top + "/gone/" + name).c_str(), &st), 0);
+    unlink(("/" + name).c_str());
+  }
+}
+
+volatile sig_atomic_t alarmRang = 0;
+void onAlarm(int) { alarmRang = 1; }
+
+// Runs call under a two-second alarm that interrupts a wait (no SA_RESTART); false when it had to.
+template <typename Call>
+bool finishesAtOnce(Call call) {
+  struct sigaction action = {}, old = {};
+  action.sa_handler = onAlarm;
+  sigaction(SIGALRM, &action, &old);
+  alarmRang = 0;
+  alarm(2);
+  call();
+  alarm(0);
+  sigaction(SIGALRM, &old, nullptr);
+  return alarmRang == 0;
+}
+
+// Opening a FIFO waits for its other end: one where a file is read (a text, VERBIA.INI, a recording)
+// or written is refused at once, as a file that is not there. Devices are no files to read; a
+// character device takes the output (/dev/full, which fails the write, is the dialogue's test).
+TEST_F(Files, AFifoIsRefusedWithoutWaiting) {
+  ASSERT_TRUE(writeDriveCFile("WINDOWS/outro.ini", ""));
+  ASSERT_EQ(mkfifo(testDriveCPath("espera").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(testDriveCPath("WINDOWS/VERBIA.INI").c_str(), 0600), 0);
+  EXPECT_TRUE(finishesAtOnce([] { EXPECT_EQ(_lopen("C:\\espera", OF_READ), HFILE_ERROR); }));
+  EXPECT_TRUE(finishesAtOnce([] { EXPECT_EQ(_lopen("C:\\espera", OF_WRITE), HFILE_ERROR); }));
+  EXPECT_TRUE(finishesAtOnce([] {
+    char value[16];
+    GetPrivateProfileString("VIDEO", "CORFUNDO", "0", value, sizeof value, "VERBIA.INI");
+    EXPECT_STREQ(value, "0");
+  }));
+  EXPECT_TRUE(finishesAtOnce([] { EXPECT_EQ(_lcreat("C:\\espera", 0), HFILE_ERROR); }));
+  EXPECT_EQ(_lopen("/dev/null", OF_READ), HFILE_ERROR);
+  HFILE null = _lcreat("/dev/null", 0);
+  EXPECT_EQ(_lwrite(null, "x", 1), 1u);
+  EXPECT_EQ(_lclose(null), 0);
 }
 
 TEST_F(Files, HostPathsBecomeDosPathsThatOpenTheSameFile) {

@@ -34,14 +34,15 @@ fail() {
 }
 
 # Starts the program (in a pane of COLUMNS x ROWS, default 80 x 25); its exit code lands in $work/rc and the terminal modes before and after in
-# $work/stty.before and $work/stty.after.
+# $work/stty.before and $work/stty.after. $sound_env, when set, replaces the dummy sound driver's
+# variables (e.g. SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=...).
 start_program() {
   starts=$((starts + 1))
   socket=$work/tmux.$starts.sock
   cat >"$work/run.sh" <<RUN
 cd '$work'
 stty -g >'$work/stty.before'
-VERBIA_HOST=tty VERBIA_PREFIX='$work/prefix' SDL_AUDIODRIVER=dummy '$program'
+VERBIA_HOST=tty VERBIA_PREFIX='$work/prefix' ${sound_env:-SDL_AUDIODRIVER=dummy} '$program'
 echo \$? >'$work/rc.tmp'
 stty -g >'$work/stty.after'
 mv '$work/rc.tmp' '$work/rc'

@@ -18,17 +18,26 @@ xdotool type --delay 40 "abc"
 wait_ink 3 35
 xdotool windowsize --sync "$window" 300 100
 xdotool windowsize --sync "$window" "$width" "$height"
-sleep 0.5
-shot
-for cell in "0 0" "1 0" "3 0" "3 31" "3 35"; do
-  screen ink $cell || fail "cell $cell is blank after the resize"
+# The program puts its picture up again when it next handles its events, which on a busy machine may
+# be a while after the resize: the cells are looked at until they are all back, for at most 30 seconds.
+whole=""
+for _ in $(seq 150); do
+  shot && whole=yes
+  for cell in "0 0" "1 0" "3 0" "3 31" "3 35"; do
+    [ -n "$whole" ] && ! screen ink $cell && whole="" && missing=$cell
+  done
+  [ -n "$whole" ] && break
+  sleep 0.2
 done
+[ -n "$whole" ] || fail "cell ${missing:-?} is blank after the resize"
 xdotool key ctrl+Pause
 for _ in $(seq 100); do
   case "$(title)" in "(Programa terminado - "*) break ;; esac
   sleep 0.1
 done
-expected='(Programa terminado - Z:\'$(echo "$program" | cut -c2- | tr / '\\')')'
+# The title is the program's path as a DOS name, cut at 79 characters.
+path='Z:\'$(echo "$program" | cut -c2- | tr / '\\')
+expected="(Programa terminado - ${path:0:79})"
 [ "$(title)" = "$expected" ] || fail "title after Ctrl+Break: $(title), not $expected"
 xdotool key alt+F4
 sleep 1

@@ -1,7 +1,8 @@
 # Closing the window while the program runs ends it with 255: the close button (the window manager's
 # WM_DELETE_WINDOW, which is also what Alt+F4 becomes under a window manager) and Alt+F4 reaching the
 # program as a key (no window manager). The second run uses the 20-point font: the window is then
-# 80 x 25 cells of 12 x 24 pixels. A font that cannot be opened keeps the window host from starting,
+# 80 x 25 cells of 12 x 24 pixels. SIGTERM, once the sound device is open, ends the program as it ends
+# any process (143), window and all. A font that cannot be opened keeps the window host from starting,
 # with a message that says so.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,8 +25,17 @@ for how in close-button alt-f4; do
   wait_exit
   [ "$(cat "$work/rc")" = 255 ] || fail "$how: exit code $(cat "$work/rc")"
   check_heard
-  xdotool search --name 'verbia-html' >/dev/null 2>&1 && fail "$how: the window is still there"
+  [ -n "$(find_window)" ] && fail "$how: the window is still there"
 done
+
+rm -f "$work/rc" "$work/pid" "$work/sound.raw"
+start_program VERBIA_HOST=window SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/sound.raw"
+for _ in $(seq 300); do [ -s "$work/sound.raw" ] && break; sleep 0.1; done
+[ -s "$work/sound.raw" ] || fail "SIGTERM: the sound device never opened"
+kill -TERM "$program_pid"
+wait_exit
+[ "$(cat "$work/rc")" = 143 ] || fail "SIGTERM: exit code $(cat "$work/rc")"
+[ -n "$(find_window)" ] && fail "SIGTERM: the window is still there"
 
 window=""
 (cd "$work" && VERBIA_HOST=window VERBIA_WINDOW_FONT=/nonexistent/font.ttf VERBIA_PREFIX="$work/prefix" \

@@ -47,20 +47,32 @@ keep_shot() {
   [ -n "$what" ] && timeout 10 import -window "$what" "$build/tests/window-shots/$name.png" 2>/dev/null
 }
 
+# A failure keeps what shows its cause beside the picture: the program's standard error and the X
+# server's log, as NAME.stderr and NAME.xvfb.log.
 fail() {
   echo "FAIL: $*"
   keep_shot
-  echo "--- picture: $build/tests/window-shots/$name.png; standard error:"
+  local kept=$build/tests/window-shots/$name
+  cp "$work/stderr" "$kept.stderr" 2>/dev/null
+  cp "$work/xvfb.log" "$kept.xvfb.log" 2>/dev/null
+  echo "--- kept: $kept.png, $kept.stderr, $kept.xvfb.log; standard error:"
   cat "$work/stderr" 2>/dev/null
+  echo "--- the X server's log:"
+  tail -20 "$work/xvfb.log" 2>/dev/null
   exit 1
 }
 
+# The program's window once it is shown, found by its class: SDL names the class after the program
+# file (WM_CLASS "verbia-html"), while the title is the program's path cut at 79 characters, which
+# from a deep build folder no longer holds the name.
+find_window() { xdotool search --onlyvisible --class '^verbia-html$' 2>/dev/null | head -1; }
+
 # Starts the program with standard input away from any terminal, so that the window host is the
 # one chosen without VERBIA_HOST; its exit code lands in $work/rc. Extra arguments are environment
-# settings for env (NAME=VALUE, -u NAME).
+# settings for env (NAME=VALUE, -u NAME); the sound goes to SDL's dummy driver unless they say otherwise.
 start_program() {
   # exec: the pid kept is the program's own, so that the clean-up at the end stops the program itself
-  ( (cd "$work" && exec env "$@" VERBIA_PREFIX="$work/prefix" SDL_AUDIODRIVER=dummy "$program" \
+  ( (cd "$work" && SDL_AUDIODRIVER=dummy exec env "$@" VERBIA_PREFIX="$work/prefix" "$program" \
      </dev/null >"$work/stdout" 2>"$work/stderr") &
    echo $! >"$work/pid"
    wait $!
@@ -75,7 +87,7 @@ start_program() {
   # there.
   window=""
   for _ in $(seq 600); do
-    window=$(xdotool search --name 'verbia-html' 2>/dev/null | head -1)
+    window=$(find_window)
     [ -n "$window" ] && break
     [ -f "$work/rc" ] && fail "the program ended with exit code $(cat "$work/rc") before its window appeared"
     sleep 0.1

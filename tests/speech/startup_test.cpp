@@ -85,7 +85,7 @@ TEST_F(StartupTest, SpeedTwoFallsBackToDifones2WithItsOwnTuning) {
 
 // The lines the user reads before the program ends: the exit hook shows them on standard error.
 void printScreenAtExit() {
-  for (int row = 1; row <= 3; ++row) fprintf(stderr, "[%s]\n", screenRow(row).c_str());
+  for (int row = 1; row <= 5; ++row) fprintf(stderr, "[%s]\n", screenRow(row).c_str());
   fprintf(stderr, "heard: %s\n", speechfix::heardText().c_str());
 }
 
@@ -98,14 +98,24 @@ void startAndFail(const std::vector<std::string>& databases, bool withRules, int
   fprintf(stderr, "startSpeech returned\n");
 }
 
-TEST_F(StartupTest, AFailedLoadShowsTwoLinesWaitsForEnterAndEnds) {
-  // No voice can say it: the alert tone follows the lines, for a user who cannot read them.
+// The two lines, then the file that could not be loaded, in Portuguese and in English; no voice can say
+// them, so the alert tone follows, for a user who cannot read them.
+std::string failureLines(int code, const char* database, const char* file) {
+  std::string pattern = "\\[Erro de inicializa\xc3\xa7\xc3\xa3o: " + std::to_string(code) +
+                        "\\]\n\\[Banco de dados de voz: " + database + "\\]\n";
+  pattern += "\\[N\xc3\xa3o foi poss\xc3\xadvel carregar: c:[^]]*\\\\" + std::string(file) + "\\]\n";
+  pattern += "\\[Could not load: c:[^]]*\\\\" + std::string(file) + "\\]\n\\[\\]\nheard: alert\n";
+  return pattern;
+}
+
+TEST_F(StartupTest, AFailedLoadShowsTwoLinesAndTheFileWaitsForEnterAndEnds) {
   EXPECT_EXIT(startAndFail({"DIFONES"}, true, 2), testing::ExitedWithCode(0),
-              "\\[Erro de inicializa\xc3\xa7\xc3\xa3o: 1\\]\n\\[Banco de dados de voz: DIFONES2\\]\n\\[\\]\nheard: alert\n");
+              failureLines(1, "DIFONES2", "DIFONES2\\.IND"));
   EXPECT_EXIT(startAndFail({"DIFONES2", "DIFONES3"}, true, 1), testing::ExitedWithCode(0),
-              "\\[Erro de inicializa\xc3\xa7\xc3\xa3o: 1\\]\n\\[Banco de dados de voz: DIFONES\\]");
+              failureLines(1, "DIFONES", "DIFONES\\.IND"));
+  // The database is there; the rules are not, and they are what is named.
   EXPECT_EXIT(startAndFail({"DIFONES", "DIFONES2", "DIFONES3"}, false, 2), testing::ExitedWithCode(0),
-              "\\[Erro de inicializa\xc3\xa7\xc3\xa3o: 2\\]\n\\[Banco de dados de voz: DIFONES2\\]");
+              failureLines(2, "DIFONES2", "regras\\.rgr"));
 }
 
 TEST_F(StartupTest, FoldersGetTheirBackslashAndTheMarkerIsRaised) {
