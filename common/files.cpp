@@ -319,6 +319,19 @@ static void flushFullBuffer(TextFile& output, CopyState& at) {
   at.lineStart -= textFileBufferBytes;
 }
 
+// The end of a block's copy: its bytes from from to limit, none of them marked, and the positions
+// handed back; returns how many bytes of the block were taken.
+static int endBlock(const uint8_t* p, int from, int limit, char* out, int o, int lineStart, CopyState& at) {
+  if (from < limit) {
+    std::memcpy(out + o, p + from, blockBytes);
+    o += limit - from;
+    from = limit;
+  }
+  at.out = o;
+  at.lineStart = lineStart;
+  return from;
+}
+
 // Copies the bytes of the block at p before limit (at most 64), each marked one (a line end or a byte
 // above 127) replaced by its text, and returns how many bytes it took: limit, or one more for an LF
 // just past the block that belongs to a CR at its end. Runs between marked bytes are stored 64 bytes at
@@ -345,14 +358,7 @@ static int copyBlock(const uint8_t* p, int limit, uint64_t marked, const ByteTex
     from = k + 1 + (c == 13 && p[k + 1] == 10 ? 1 : 0);
     marked &= marked - 1;
   }
-  if (from < limit) {
-    std::memcpy(out + o, p + from, blockBytes);
-    o += limit - from;
-    from = limit;
-  }
-  at.out = o;
-  at.lineStart = lineStart;
-  return from;
+  return endBlock(p, from, limit, out, o, lineStart, at);
 }
 
 // ---- UTF-8 texts ---------------------------------------------------------------------------------
@@ -519,14 +525,7 @@ static int copyBlockUtf8(const uint8_t* p, int limit, uint64_t marked, int avail
       o += numericReference(code, out + o);
     }
   }
-  if (!*cut && from < limit) {
-    std::memcpy(out + o, p + from, blockBytes);
-    o += limit - from;
-    from = limit;
-  }
-  at.out = o;
-  at.lineStart = lineStart;
-  return from;
+  return endBlock(p, from, *cut ? from : limit, out, o, lineStart, at);
 }
 
 // Moves what is left unread (a character cut by the end of the last read) to the front of the buffer

@@ -26,36 +26,10 @@ tm send-keys -t verbia C-q
 wait_exit
 [ "$(cat "$work/rc")" = 255 ] || fail "exit code $(cat "$work/rc")"
 check_terminal_restored
-check_heard
-
 staged=$build/stage/drive_c/verbia/som/letras
-if [ -f "$staged/_FIMPROG.wav" ] && command -v python3 >/dev/null; then
-  python3 - "$work/heard.wav" "$staged" <<'PY' || fail "the final wait was not said once, whole"
-import sys
-
-raw = open(sys.argv[1], "rb").read()[44:]
-
-def samples(path):
-    data = open(path, "rb").read()
-    at = 12
-    while at + 8 <= len(data):
-        tag, size = data[at:at + 4], int.from_bytes(data[at + 4:at + 8], "little")
-        if tag == b"data":
-            return data[at + 8:at + 8 + size].strip(b"\x80")
-        at += 8 + size + (size & 1)
-    raise SystemExit("no data chunk in " + path)
-
-at = 0
-for name in ("_FIMPROG", "_FECHAR", "_17"):
-    whole = samples(sys.argv[2] + "/" + name + ".wav")
-    found = raw.find(whole, at)
-    if found < 0:
-        sys.exit("not heard whole after byte %d: %s" % (at, name))
-    at = found + len(whole)
-again = raw.find(samples(sys.argv[2] + "/_FIMPROG.wav"), at)
-if again >= 0:
-    sys.exit("said a second time, at byte %d" % again)
-print("the final wait was said once, whole")
-PY
+if [ -f "$staged/_FIMPROG.wav" ]; then
+  check_heard --in-order "$staged/_FIMPROG.wav" "$staged/_FECHAR.wav" "$staged/_17.wav" --once
+else
+  check_heard
 fi
 echo "ok"
