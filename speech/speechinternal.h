@@ -27,7 +27,8 @@ constexpr int alertToneSamples = alertNotes * (alertNoteSamples + alertGapSample
 
 // Waits until the sound output is silent (a waiting key makes that early).
 void waitForSilence();
-// Three falling notes, about 0.45 s: the sign of a message box, and of speech that cannot start.
+// Three falling notes (0.4 s, then 0.12 s of silence): the sign of a message box, and of speech that
+// cannot start.
 // Returns when heard (a waiting key makes that early).
 void playAlertTone();
 // Installs the voices of the message boxes (platform) and of the final wait (console).
