@@ -8,8 +8,13 @@
 
 #include "common/programend.h"
 
+namespace {
+constexpr int lookAheadBytes = 65536;  // bytes of a text read ahead at a time to tell UTF-8 from bytes
+}
+
 static struct {
   StandardStreams streams{};
+  uint8_t lookAhead[lookAheadBytes];
 } fileLayer;
 
 void fileLayerName(const ShortText& name, char out[fileNameLimit + 1]) {
@@ -314,6 +319,19 @@ static void flushFullBuffer(TextFile& output, CopyState& at) {
   at.lineStart -= textFileBufferBytes;
 }
 
+// The end of a block's copy: its bytes from from to limit, none of them marked, and the positions
+// handed back; returns how many bytes of the block were taken.
+static int endBlock(const uint8_t* p, int from, int limit, char* out, int o, int lineStart, CopyState& at) {
+  if (from < limit) {
+    std::memcpy(out + o, p + from, blockBytes);
+    o += limit - from;
+    from = limit;
+  }
+  at.out = o;
+  at.lineStart = lineStart;
+  return from;
+}
+
 // Copies the bytes of the block at p before limit (at most 64), each marked one (a line end or a byte
 // above 127) replaced by its text, and returns how many bytes it took: limit, or one more for an LF
 // just past the block that belongs to a CR at its end. Runs between marked bytes are stored 64 bytes at
@@ -340,14 +358,189 @@ static int copyBlock(const uint8_t* p, int limit, uint64_t marked, const ByteTex
     from = k + 1 + (c == 13 && p[k + 1] == 10 ? 1 : 0);
     marked &= marked - 1;
   }
-  if (from < limit) {
-    std::memcpy(out + o, p + from, blockBytes);
-    o += limit - from;
-    from = limit;
+  return endBlock(p, from, limit, out, o, lineStart, at);
+}
+
+// ---- UTF-8 texts ---------------------------------------------------------------------------------
+//
+// A text that is well-formed UTF-8 and holds a character of more than one byte is read as UTF-8; any
+// other is read byte for byte. Up to the first byte above 127 both readings agree, so the choice is
+// made there, by looking at the rest of the text (to its Ctrl-Z or its end) in a first pass that reads
+// ahead without holding it and then goes back; a text in Latin-1 shows so within a few bytes.
+
+// Where a streaming check of UTF-8 stands: the continuation bytes still due and the range of the next
+// one (narrower after E0, ED, F0 and F4, which is what rules out overlong forms, surrogates and
+// characters beyond U+10FFFF).
+struct Utf8Check {
+  int due = 0;
+  uint8_t low = 0x80, high = 0xBF;
+};
+
+enum class Utf8Verdict { goodSoFar, bad, ended };  // ended: the text's Ctrl-Z, everything before it good
+
+// The length of the character a lead byte starts (2 to 4), and its second byte's range; 0 for a byte
+// that starts none (ASCII, a continuation byte, C0, C1, F5 and above).
+static int utf8Lead(uint8_t b, uint8_t* low, uint8_t* high) {
+  *low = 0x80;
+  *high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) return 2;
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (b == 0xE0) *low = 0xA0;
+    if (b == 0xED) *high = 0x9F;
+    return 3;
   }
-  at.out = o;
-  at.lineStart = lineStart;
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (b == 0xF0) *low = 0x90;
+    if (b == 0xF4) *high = 0x8F;
+    return 4;
+  }
+  return 0;
+}
+
+// The first byte of p[from, n) that is above 127 or Ctrl-Z; n when there is none.
+static int skipPlainAscii(const uint8_t* p, int from, int n) {
+#if defined(__SSE2__)
+  const __m128i ctrlZ = _mm_set1_epi8(26);
+  for (; from + 16 <= n; from += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    int hits = _mm_movemask_epi8(block) | _mm_movemask_epi8(_mm_cmpeq_epi8(block, ctrlZ));
+    if (hits != 0) return from + std::countr_zero(static_cast<unsigned>(hits));
+  }
+#endif
+  while (from < n && p[from] < 0x80 && p[from] != 26) ++from;
   return from;
+}
+
+// Checks p[0, n), one piece of the text after another (c carries a character cut between pieces);
+// stops at a Ctrl-Z, where the text ends.
+static Utf8Verdict checkUtf8(Utf8Check& c, const uint8_t* p, int n) {
+  int i = 0;
+  for (;;) {
+    // The continuation bytes due: of a character cut by the end of a piece, first of all.
+    for (; c.due > 0; --c.due) {
+      if (i == n) return Utf8Verdict::goodSoFar;
+      uint8_t b = p[i++];
+      if (b < c.low || b > c.high) return Utf8Verdict::bad;
+      c.low = 0x80;
+      c.high = 0xBF;
+    }
+    i = skipPlainAscii(p, i, n);
+    if (i == n) return Utf8Verdict::goodSoFar;
+    if (p[i] == 26) return Utf8Verdict::ended;
+    int length = utf8Lead(p[i++], &c.low, &c.high);
+    if (length == 0) return Utf8Verdict::bad;
+    c.due = length - 1;
+  }
+}
+
+// Is the text from input.buffer[from] on (a byte above 127 there) UTF-8 to its end? What the buffer
+// does not hold is read ahead and the file put back where it was. A file that cannot be gone back in
+// (a pipe, a terminal) is read as bytes, as ever.
+static bool restIsUtf8(TextFile& input, int from) {
+  Utf8Check check;
+  Utf8Verdict verdict = checkUtf8(check, input.buffer + from, input.bufferEnd - from);
+  if (verdict != Utf8Verdict::goodSoFar) return verdict == Utf8Verdict::ended;
+  if (input.atEnd) return check.due == 0;
+  LONG here = _llseek(input.handle, 0, 1);
+  if (here < 0) return false;
+  for (;;) {
+    UINT got = _lread(input.handle, fileLayer.lookAhead, lookAheadBytes);
+    if (got == static_cast<UINT>(HFILE_ERROR)) fatalRuntimeError(errorDiskRead, "readTextLine");
+    if (got == 0) break;
+    verdict = checkUtf8(check, fileLayer.lookAhead, static_cast<int>(got));
+    if (verdict != Utf8Verdict::goodSoFar) break;
+  }
+  if (_llseek(input.handle, here, 0) != here) fatalRuntimeError(errorDiskRead, "readTextLine");
+  if (verdict == Utf8Verdict::goodSoFar) return check.due == 0;  // no character cut by the end
+  return verdict == Utf8Verdict::ended;
+}
+
+// The decimal numeric reference of a character ("&#8220;") at out; its length (at most 10).
+static int numericReference(uint32_t code, char* out) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + code % 10);
+    code /= 10;
+  } while (code > 0);
+  int length = 0;
+  out[length++] = '&';
+  out[length++] = '#';
+  while (n > 0) out[length++] = digits[--n];
+  out[length++] = ';';
+  return length;
+}
+
+// copyBlock for a text read as UTF-8: a character of Latin-1 gets its byte's text, any other its
+// numeric reference, and a byte-order mark first in the text is dropped. available is how many bytes
+// from p on belong to the text (a character may run past the block, never past them); a character cut
+// by the end of what was read stops the copy before it (*cut), unless nothing more will come (atEnd),
+// when its bytes, like any bytes that are not UTF-8 (a file changed since it was looked at), stand for
+// themselves as in a text of bytes.
+static int copyBlockUtf8(const uint8_t* p, int limit, uint64_t marked, int available, bool atEnd,
+                         bool textStart, const ByteTexts& all, char* out, CopyState& at, bool* cut) {
+  int o = at.out;
+  int lineStart = at.lineStart;
+  int from = 0;
+  *cut = false;
+  while (marked != 0) {
+    int k = std::countr_zero(marked);
+    marked &= marked - 1;
+    if (k < from) continue;  // a continuation byte, taken with its lead
+    std::memcpy(out + o, p + from, blockBytes);
+    o += k - from;
+    uint8_t c = p[k];
+    from = k + 1;
+    if (c < 0x80) {  // a line end
+      std::memcpy(out + o, all.text[c], byteTextLimit);
+      o += all.length[c];
+      lineStart = o;
+      if (c == 13 && p[k + 1] == 10) ++from;
+      continue;
+    }
+    uint8_t low, high;
+    int length = utf8Lead(c, &low, &high);
+    if (length > 0 && k + length > available && !atEnd) {
+      from = k;
+      *cut = true;
+      break;
+    }
+    bool whole = length > 0 && k + length <= available;
+    uint32_t code = c & (0x7Fu >> length);
+    for (int j = 1; whole && j < length; ++j) {
+      uint8_t b = p[k + j];
+      if (b < (j == 1 ? low : 0x80) || b > (j == 1 ? high : 0xBF)) whole = false;
+      code = (code << 6) | (b & 0x3Fu);
+    }
+    if (!whole) {
+      std::memcpy(out + o, all.text[c], byteTextLimit);
+      o += all.length[c];
+      continue;
+    }
+    from = k + length;
+    if (code <= 0xFF) {
+      std::memcpy(out + o, all.text[code], byteTextLimit);
+      o += all.length[code];
+    } else if (!(code == 0xFEFF && textStart && k == 0)) {
+      o += numericReference(code, out + o);
+    }
+  }
+  return endBlock(p, from, *cut ? from : limit, out, o, lineStart, at);
+}
+
+// Moves what is left unread (a character cut by the end of the last read) to the front of the buffer
+// and reads after it; false when nothing at all is left.
+static bool readMore(TextFile& file) {
+  int left = file.bufferEnd - file.bufferStart;
+  if (left > 0) std::memmove(file.buffer, file.buffer + file.bufferStart, static_cast<size_t>(left));
+  file.bufferStart = 0;
+  file.bufferEnd = left;
+  if (file.atEnd) return left > 0;
+  UINT got = _lread(file.handle, file.buffer + left, static_cast<UINT>(textFileBufferBytes - left));
+  if (got == static_cast<UINT>(HFILE_ERROR)) fatalRuntimeError(errorDiskRead, "readTextLine");
+  if (got == 0) file.atEnd = true;
+  file.bufferEnd = left + static_cast<int>(got);
+  return file.bufferEnd > 0;
 }
 
 void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts, const char* lineEnd) {
@@ -357,14 +550,20 @@ void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts
     copyTypedLines(input, output, all);
     return;
   }
+  enum class Reading { undecided, bytes, utf8 };
+  Reading reading = Reading::undecided;  // until the first byte above 127
   char* out = reinterpret_cast<char*>(output.buffer);
   CopyState at{output.bufferEnd, output.bufferEnd};
   bool afterCR = false;  // the last read ended in a CR: an LF first in the next belongs to it
   bool ctrlZSeen = false;
-  while (!ctrlZSeen && fillBuffer(input)) {
+  bool firstRead = true;
+  while (!ctrlZSeen && readMore(input)) {
     const uint8_t* in = input.buffer;
     int i = input.bufferStart;
     const int end = input.bufferEnd;
+    const bool textStart = firstRead;
+    firstRead = false;
+    bool cut = false;
     if (afterCR && in[i] == 10) ++i;
     while (i < end) {
       const uint8_t* p = in + i;
@@ -376,9 +575,24 @@ void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts
         inside = (uint64_t{1} << limit) - 1;
         ctrlZSeen = true;
       }
-      i += copyBlock(p, limit, (marks.high | marks.cr | marks.lf) & inside, all, out, at);
+      uint64_t marked = (marks.high | marks.cr | marks.lf) & inside;
+      if (reading == Reading::undecided && (marks.high & inside) != 0) {
+        reading = restIsUtf8(input, i + std::countr_zero(marks.high & inside)) ? Reading::utf8 : Reading::bytes;
+      }
+      if (reading == Reading::utf8) {
+        int available = ctrlZSeen ? limit : end - i;
+        i += copyBlockUtf8(p, limit, marked, available, input.atEnd || ctrlZSeen, textStart && i == 0, all, out,
+                           at, &cut);
+      } else {
+        i += copyBlock(p, limit, marked, all, out, at);
+      }
       flushFullBuffer(output, at);
-      if (ctrlZSeen) break;
+      if (ctrlZSeen || cut) break;
+    }
+    if (cut) {
+      afterCR = false;
+      input.bufferStart = i;  // the cut character waits for the next read
+      continue;
     }
     afterCR = !ctrlZSeen && in[end - 1] == 13;
     input.bufferStart = input.bufferEnd = 0;

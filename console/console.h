@@ -45,7 +45,16 @@ HWND consoleWindow();
 using WaveDoneHandler = void (*)(HWND window, WPARAM device, LPARAM header);
 void installWaveDoneHandler(WaveDoneHandler handler);  // null uninstalls
 
+// The program has ended and waits in the final wait for the window to be closed with the key whose
+// character is closeKey (a control character, Ctrl+A..Ctrl+Z): the hook says so, once. Installed by
+// the speech front end; null uninstalls. Called only on a host whose window closes by a key.
+using EndedVoice = void (*)(uint8_t closeKey);
+void installEndedVoice(EndedVoice voice);
+
 // Keyboard: DOS-style codes, an extended key as 0 then its code.
+// The second code of a character that has no code here (one outside Windows Latin-1, typed or pasted
+// into a terminal): 0, 253. Our own, beside the Insert row's 254 and 255.
+constexpr uint8_t noCharacterKeyCode = 253;
 bool keyPressed();                                   // pumps messages; never waits
 uint8_t readKey();                                   // waits for a key, caret shown meanwhile
 int peekKey();  // the byte readKey would give next, left waiting; -1 when none waits (never waits)

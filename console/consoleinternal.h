@@ -30,6 +30,7 @@ struct ConsoleState {
   char title[consoleTitleBytes] = {};
   bool waveHandlerInstalled = false;
   WaveDoneHandler waveHandler = nullptr;
+  EndedVoice endedVoice = nullptr;
   ExitHook savedExitHook = nullptr;
   uint8_t chars[consoleCellCount] = {};
   uint8_t attributes[consoleCellCount] = {};

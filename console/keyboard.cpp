@@ -64,6 +64,12 @@ bool translateKeyDown(WPARAM wParam) {
   // Alt+Tab and Alt+Esc belong to the platform's task switching.
   if (!ctrl && alt && (key == VK_TAB || key == VK_ESCAPE)) return false;
   if (!roomForExtendedKey()) return true;
+  if (key == VK_PACKET) {
+    // A character we have no byte for: the reader hears of it, rather than nothing at all.
+    queueByte(0);
+    queueByte(noCharacterKeyCode);
+    return true;
+  }
   for (const KeyTableRow& row : keyTable) {
     if (row.virtualKey != key) continue;
     uint8_t code = row.plainCode;

@@ -1,5 +1,6 @@
 // The text window: the cell arrays, writing and scrolling, drawing and painting, the window
 // procedure, start-up and the program's end.
+#include <cstdio>
 #include <cstring>
 
 #include "common/files.h"
@@ -323,6 +324,19 @@ void pumpMessages() {
   }
 }
 
+// Where the window has no close button the user can see (a terminal), the title is not seen either:
+// the last row says that the program has ended and which key closes the window, and the voice says it
+// once. The row's last cell stays as it is, since writing it would scroll the screen.
+static void showEnded(uint8_t closeKey) {
+  char line[consoleColumns];
+  int n = std::snprintf(line, sizeof line, "Programa terminado. Para fechar, tecle Ctrl+%c.",
+                        closeKey >= 1 && closeKey <= 26 ? 'A' + closeKey - 1 : '?');
+  while (n < consoleColumns - 1) line[n++] = ' ';
+  moveCursor(1, consoleRows);
+  writeConsole(line, static_cast<uint16_t>(consoleColumns - 1));
+  if (console.endedVoice != nullptr) console.endedVoice(closeKey);
+}
+
 // The exit hook: after Ctrl+Break the window stays open, titled as ended, until the user closes it.
 static void consoleExitHook() {
   setExitHook(console.savedExitHook);
@@ -337,6 +351,8 @@ static void consoleExitHook() {
   // A delay cut short by the end needs its timer no more; left running it would wake the final
   // wait for nothing, period after period.
   KillTimer(console.window, delayTimerId);
+  uint8_t closeKey = platformCloseKey();
+  if (closeKey != 0) showEnded(closeKey);
   MSG message;
   while (GetMessage(&message, 0, 0, 0) > 0) {
     TranslateMessage(&message);
@@ -377,6 +393,8 @@ void doneConsole() {
 }
 
 HWND consoleWindow() { return console.created ? console.window : 0; }
+
+void installEndedVoice(EndedVoice voice) { console.endedVoice = voice; }
 
 void installWaveDoneHandler(WaveDoneHandler handler) {
   console.waveHandler = handler;

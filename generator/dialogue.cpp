@@ -78,7 +78,7 @@ static bool askInput() {
       // Converting the output into itself would empty the text before it is read.
       closeText(generator.input);
       writeLine("Esse arquivo e o arquivo a gerar !");
-      prompt("NVNOMINV");
+      prompt("NVMESMO");  // the file is there: "invalid or missing" would tell the user the wrong thing
       continue;
     }
     writeLine("Esse arquivo nao existe !");

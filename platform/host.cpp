@@ -66,10 +66,13 @@ static void defaultFillCells(int, int, int, int, uint32_t) {}
 static void defaultCaret(bool, int, int) {}
 static void defaultBell() {}
 
-// With no screen a message box still has to reach someone: it goes to the standard error.
-static void defaultMessageBox(const char* text, const char* caption, unsigned) {
+// With no screen a message box still has to reach someone: it goes to the standard error, and nobody
+// is there to answer it.
+static bool defaultMessageBox(const char* text, const char* caption, unsigned) {
   std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "Erro", text != nullptr ? text : "");
+  return false;
 }
+static void defaultMessageBoxDone() {}
 
 static uint64_t defaultNowMs() {
   auto elapsed = SteadyClock::now() - hostState.clockStart;
@@ -144,7 +147,7 @@ static const HostBootstrap defaultHost = {
     defaultMessageBox,  defaultNowMs,        defaultWaitUntil,     defaultTimeOfDay,
     defaultClipboardSet, defaultClipboardGet, defaultDriveCRoot,   defaultSoundFileOpened,
     defaultAudioOpen,   defaultAudioWrite,   defaultAudioReset,    defaultAudioClose,
-    defaultWake,
+    defaultWake,        defaultMessageBoxDone, 0,
 };
 
 // Every null entry gets the default's.
@@ -156,7 +159,7 @@ static HostBootstrap filledIn(const HostBootstrap& given) {
   FILL(drawText); FILL(copyRows); FILL(fillCells); FILL(caret); FILL(bell); FILL(messageBox);
   FILL(nowMs); FILL(waitUntil); FILL(timeOfDay); FILL(clipboardSet); FILL(clipboardGet);
   FILL(driveCRoot); FILL(soundFileOpened); FILL(audioOpen); FILL(audioWrite); FILL(audioReset);
-  FILL(audioClose); FILL(wake);
+  FILL(audioClose); FILL(wake); FILL(messageBoxDone);
 #undef FILL
   if (h.name == nullptr) h.name = "?";
   return h;

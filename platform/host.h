@@ -39,8 +39,11 @@ struct HostBootstrap {
   // The caret: an underline at a cell, or hidden.
   void (*caret)(bool visible, int column, int row);
   void (*bell)();
-  // Shows a message box and waits for the user to acknowledge it (the host decides how).
-  void (*messageBox)(const char* latin1Text, const char* latin1Caption, unsigned type);
+  // Puts a message box up over the cells and returns at once: true when someone can answer it (the keys
+  // then come as usual, and the platform waits for them), false when it could only be reported (on
+  // standard error, with no screen). It stays up, drawn over whatever the program draws, until
+  // messageBoxDone; the caret is not shown meanwhile. A second box replaces the first.
+  bool (*messageBox)(const char* latin1Text, const char* latin1Caption, unsigned type);
 
   // ---- clock ----
   // Milliseconds since the host started; never goes back. Virtual on the sim host.
@@ -74,6 +77,12 @@ struct HostBootstrap {
   // Called from any thread right after an event was posted, so that a host blocked in its own
   // waitUntil (a poll on the terminal, the window system's event wait) returns at once. Optional.
   void (*wake)();
+
+  // Takes the message box down again: what it covered is shown as it is now.
+  void (*messageBoxDone)();
+  // The character of the key that stands for the window's Close here, where the window has no close
+  // button of its own (17, Ctrl+Q, on a terminal); 0 where it has one.
+  uint8_t closeKey;
 };
 
 // Makes host the current one; the platform then calls host->init. False when init fails.

@@ -32,6 +32,9 @@ bool postQueued(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool windowExists(HWND hwnd);
 bool windowShown(HWND hwnd);  // exists and is visible
 void clientCells(HWND hwnd, int* columns, int* rows);
+// A message box's own wait: until Enter is pressed or a quit message comes (left posted). Keys waiting
+// when it starts, and every key but that Enter, are dropped; other messages are dispatched.
+void waitForBoxAnswer();
 void resetWindowsForTest();
 
 // ---- wave output (wave.cpp) ----
@@ -47,6 +50,7 @@ void eraseWindowBackground(HWND hwnd, HBRUSH brush);
 void resetFilesForTest();
 void resetClipboardForTest();
 void resetMemoryForTest();
+void resetMiscForTest();  // no message box voice
 
 // ---- code pages (codepage.cpp) ----
 // Unicode code point of a code page 850 byte, and the 850 byte of a code point (0 when it has none;

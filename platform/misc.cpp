@@ -11,6 +11,7 @@ constexpr int wvsprintfLimitBytes = 1024;  // the platform's limit for one forma
 
 static struct {
   bool exiting = false;
+  MessageBoxVoice boxVoice = nullptr;
 } processState;
 
 HINSTANCE platformInstance() { return 1; }
@@ -26,11 +27,24 @@ void platformExitProcess(int exitCode) {
   std::exit(exitCode);
 }
 
-// Every message box of the program passes here, and only here: the host shows it and returns once the
-// user has acknowledged it (the window and the terminal draw it themselves; see their READMEs).
+uint8_t platformCloseKey() { return host().closeKey; }
+
+void installMessageBoxVoice(MessageBoxVoice voice) { processState.boxVoice = voice; }
+
+void resetMiscForTest() { processState.boxVoice = nullptr; }
+
+// Every message box of the program passes here, and only here: the host puts it up (the window and the
+// terminal draw it themselves; see their READMEs), the voice speaks it and waits for the answer, or,
+// without one, the box's own wait does, and the host takes it down. A box raised while another is up
+// (an error in speaking the first) replaces it; the voice is asked again and knows it is.
 int MessageBox(HWND, const char* text, const char* caption, UINT type) {
   noteActivity();
-  host().messageBox(text != nullptr ? text : "", caption != nullptr ? caption : "Erro", type);
+  if (text == nullptr) text = "";
+  if (caption == nullptr) caption = "Erro";
+  if (!host().messageBox(text, caption, type)) return IDOK;  // reported where nobody can answer
+  if (processState.boxVoice == nullptr || !processState.boxVoice(text, caption, type)) waitForBoxAnswer();
+  host().messageBoxDone();
+  noteActivity();
   return IDOK;
 }
 

@@ -126,6 +126,9 @@ constexpr int VK_CANCEL = 0x03, VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D,
               VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
               VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75,
               VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79, VK_F11 = 0x7A, VK_F12 = 0x7B;
+// A key that typed a character the keyboard's code page lacks (an emoji, a letter beyond Latin-1): it
+// comes without a character of its own.
+constexpr int VK_PACKET = 0xE7;
 
 constexpr UINT GMEM_FIXED = 0x0000, GMEM_MOVEABLE = 0x0002, GMEM_ZEROINIT = 0x0040, GMEM_SHARE = 0x2000;
 constexpr UINT CF_TEXT = 1;
@@ -145,6 +148,9 @@ int platformCmdShow();              // the show command the program was started 
 // Ends the process with the exit code after the host has put its screen and sound back as it found
 // them. Only the program end of common/ calls it.
 [[noreturn]] void platformExitProcess(int exitCode);
+// The character of the key that stands for the window's Close on this host, for a window that has no
+// close button the user can see (Ctrl+Q, 17, in a terminal); 0 where the window closes as windows do.
+uint8_t platformCloseKey();
 
 // ---- windows and messages (USER) ------------------------------------------------------------------
 WORD RegisterClass(const WNDCLASS* wc);
@@ -188,7 +194,16 @@ BOOL EnableMenuItem(HMENU menu, UINT id, UINT flags);
 int16_t GetKeyState(int virtualKey);      // negative while down, as of the message last taken
 HICON LoadIcon(HINSTANCE instance, int id);
 HCURSOR LoadCursor(HINSTANCE instance, int id);
+// Shows the box over the program's window and returns once the user has acknowledged it (Enter, or the
+// window closed: the quit message then stays posted); at once where the host can only report it (no
+// screen). Keys typed before the box appeared answer nothing; nothing typed while it is up reaches the
+// program. While it waits, the program's other messages (paint, timers, the wave device's notices) are
+// dispatched as usual. A voice, when one is installed, speaks it and does the waiting.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+// Our own: speaks a message box that is up and returns once the user has acknowledged it; false when it
+// cannot (MessageBox then waits by itself). Installed by the speech front end; null uninstalls.
+using MessageBoxVoice = bool (*)(const char* text, const char* caption, UINT type);
+void installMessageBoxVoice(MessageBoxVoice voice);
 // Formats with %s, %d, %u, %x, %X, %c and %% (flags '-' and '0', a width, a precision for %s) from
 // args, an array of pointer-sized slots read in turn: a const char* for %s, an intptr_t for the others.
 // Returns the number of characters stored (at most 1023; the buffer must hold 1024 bytes, as on the

@@ -331,6 +331,32 @@ static void waitForMessage(HWND filter = 0, UINT first = 0, UINT last = 0) {
   }
 }
 
+void waitForBoxAnswer() {
+  // Keys typed before the box appeared were meant for the program, not as answers to a box unseen.
+  drainHostEvents();
+  for (int i = ui.count - 1; i >= 0; --i) {
+    if (isKeyMessage(ui.queue[(ui.first + i) % messageQueueCapacity].msg.message)) removeAt(i);
+  }
+  for (;;) {
+    MSG m{};
+    if (!takeMessage(&m, 0, 0, 0, true)) {
+      waitForMessage();
+      continue;
+    }
+    if (m.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(m.wParam));  // the window went: its program's end comes next
+      return;
+    }
+    if (isKeyMessage(m.message)) {
+      bool enter = m.message == WM_KEYDOWN && (m.wParam & 0xFF) == static_cast<WPARAM>(VK_RETURN) &&
+                   (ui.modifiers & (hostCtrl | hostAlt)) == 0;
+      if (enter) return;
+      continue;  // the box's keys are its own
+    }
+    DispatchMessage(&m);
+  }
+}
+
 // ---- messages -----------------------------------------------------------------------------------
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT removeFlags) {
@@ -842,4 +868,5 @@ void platformResetForTest() {
   resetGdiForTest();
   resetClipboardForTest();
   resetFilesForTest();
+  resetMiscForTest();
 }

@@ -241,6 +241,9 @@ static bool extendedKey(Field& f, uint8_t code) {
     case 254:  // Shift+Insert
       pasteField(f);
       return false;
+    case noCharacterKeyCode:  // a character with no code here cannot go in: heard as such, not lost unheard
+      playBeep();
+      return false;
     default:
       return true;
   }

@@ -25,7 +25,11 @@ const ShortText& soundDirectory() { return speechState().soundDirectory; }
 const ShortText& lettersDirectory() { return speechState().lettersDirectory; }
 bool echoTyping() { return speechState().echoTyping; }
 
-void resetSpeechDefaults() { speechState().echoTyping = true; }
+void resetSpeechDefaults() {
+  speechState().echoTyping = true;
+  speechState().ready = false;
+  installSpeechHooks();
+}
 
 static ShortText readSetting(const char* section, const char* key, const char* defaultValue) {
   char value[suiteSettingBytes];
@@ -90,6 +94,7 @@ static void endWithBackslash(ShortText& directory) {
 
 void startSpeech(int speedMode, const ShortText& directory) {
   ShortText directoryCopy = directory;  // the caller may hand us our own soundDirectory
+  speechState().ready = false;  // until everything is loaded again
   signalStopSpeech();
   int speed = speedMode;
   if (lightSpeedForced()) {
@@ -126,6 +131,8 @@ void startSpeech(int speedMode, const ShortText& directory) {
       writeLine(line);
     }
     freeSpeechData();
+    // No voice to say it with: a tone tells a user who cannot see the lines that something is wrong.
+    playAlertTone();
     readLine();
     doneConsole();
   }
@@ -136,9 +143,11 @@ void startSpeech(int speedMode, const ShortText& directory) {
   state.lettersDirectory = readSetting("TRADUTOR", "DIRLETRAS", defaultLettersDirectory);
   endWithBackslash(state.lettersDirectory);
   readSynthTuning(speed);
+  state.ready = true;
 }
 
 void endSpeech() {
   waitForSilence();
+  speechState().ready = false;
   freeSpeechData();
 }

@@ -5,7 +5,8 @@
 # writing a new output file). Then the same text with a paragraph on each line (lines of 1,000 to
 # 100,000 characters) and as one line without a line end: time against cat, peak memory against the
 # first text's, and the one line at a fifth of the size, to show the time grows with the size alone.
-# Every output is checked against perl's.
+# The same words in UTF-8: its time against cat and perl, and against the Latin-1 text's. Every output
+# is checked against perl's.
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +27,13 @@ iconv -f UTF-8 -t LATIN1//TRANSLIT "$corpus"/*.txt | sed 's/$/\r/' >"$work/piece
 while [ "$(stat -c %s "$work/texto.txt")" -lt "$size" ]; do
   cat "$work/piece.txt" >>"$work/texto.txt"
 done
+# The corpus as it is, in UTF-8 (accented letters of two bytes, and the dashes and quotes beyond
+# Latin-1 that become numeric references), with DOS line ends, repeated to the same size.
+sed 's/$/\r/' "$corpus"/*.txt >"$work/piece-utf8.txt"
+: >"$work/texto-utf8.txt"
+while [ "$(stat -c %s "$work/texto-utf8.txt")" -lt "$size" ]; do
+  cat "$work/piece-utf8.txt" >>"$work/texto-utf8.txt"
+done
 # The same words with the line ends taken out: one line of the whole size without a line end, a fifth
 # of it, and the whole cut into paragraphs of 1,000 to 100,000 characters.
 cat "$work/texto.txt" "$work/piece.txt" | tr -d '\r' | tr '\n' ' ' >"$work/line.txt"
@@ -39,6 +47,10 @@ mkdir -p "$work/prefix"
 
 # Each of the 29 bytes and its reference, as the generator's table has them.
 perl_script='BEGIN { %m = (168,"&#191;",192,"&Agrave;",193,"&Aacute;",194,"&Acirc;",195,"&Atilde;",199,"&Ccedil;",201,"&Eacute;",202,"&Ecirc;",205,"&Iacute;",209,"&Ntilde;",211,"&Oacute;",212,"&Ocirc;",213,"&Otilde;",218,"&Uacute;",220,"&#220;",224,"&agrave;",225,"&aacute;",226,"&acirc;",227,"&atilde;",231,"&ccedil;",233,"&eacute;",234,"&ecirc;",237,"&iacute;",241,"&ntilde;",243,"&oacute;",244,"&ocirc;",245,"&otilde;",250,"&uacute;",252,"&#252;"); %c = map { chr($_) => $m{$_} } keys %m } s/([\xa8\xc0-\xc3\xc7\xc9\xca\xcd\xd1\xd3-\xd5\xda\xdc\xe0-\xe3\xe7\xe9\xea\xed\xf1\xf3-\xf5\xfa\xfc])/$c{$1}/g'
+
+# The same for a UTF-8 text: decoded, a byte-order mark first dropped, every character beyond Latin-1
+# its numeric reference, then the 29 substitutions, written out as Latin-1 bytes.
+perl_utf8_script='BEGIN { binmode STDIN, ":encoding(UTF-8)"; binmode STDOUT, ":raw" } s/^\x{FEFF}// if $. == 1; s/([^\x00-\xff])/"&#".ord($1).";"/ge; '"${perl_script}"
 
 now_ns() { date +%s%N; }
 best_ms() {  # best_ms OUTPUT COMMAND...: the best wall time of $runs runs, in milliseconds
@@ -60,7 +72,12 @@ best_ms() {  # best_ms OUTPUT COMMAND...: the best wall time of $runs runs, in m
 }
 
 run_cat() { cat "$work/$1" >"$work/cat.out"; }
-run_perl() { perl -pe "$perl_script" "$work/$1" >"$work/perl.out"; }
+run_perl() {
+  case $1 in
+    *utf8*) perl -pe "$perl_utf8_script" <"$work/$1" >"$work/perl.out" ;;
+    *) perl -pe "$perl_script" "$work/$1" >"$work/perl.out" ;;
+  esac
+}
 # run_verbia TEXT [WRAPPER...]: the whole program converts TEXT into saida.htm.
 run_verbia() {
   local text=$1
@@ -99,6 +116,17 @@ echo "verbia-html: ${verbia_ms} ms (whole program on the sim host, start-up incl
 awk -v v="$verbia_ms" -v c="$cat_ms" -v p="$perl_ms" 'BEGIN {
   printf "verbia-html / cat:  %.2f  (target: at most 3)\n", v / c
   printf "verbia-html / perl: %.2f  (target: below 1)\n", v / p
+}'
+
+echo
+echo "the same words in UTF-8, best of $runs runs each"
+utf8_cat_ms=$(best_ms "$work/cat.out" run_cat texto-utf8.txt)
+utf8_perl_ms=$(best_ms "$work/perl.out" run_perl texto-utf8.txt)
+utf8_verbia_ms=$(best_ms "$work/saida.htm" run_verbia texto-utf8.txt)
+check texto-utf8.txt
+awk -v b="$(stat -c %s "$work/texto-utf8.txt")" -v v="$utf8_verbia_ms" -v c="$utf8_cat_ms" -v p="$utf8_perl_ms" -v l="$verbia_ms" 'BEGIN {
+  printf "UTF-8 text (%d bytes): verbia-html %d ms, cat %d ms, perl %d ms\n", b, v, c, p
+  printf "verbia-html / cat:  %.2f;  verbia-html / perl: %.2f;  UTF-8 / Latin-1 text: %.2f\n", v / c, v / p, v / l
 }'
 
 echo

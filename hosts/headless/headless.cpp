@@ -12,9 +12,10 @@ bool headlessAvailable() { return true; }
 bool headlessInit() { return true; }
 void headlessShutdown(int /*exitCode*/) { hostAudioShutdown(); }
 
-// Nobody can click a box here: it is shown on standard error and taken as acknowledged.
-void headlessMessageBox(const char* text, const char* caption, unsigned /*type*/) {
+// Nobody can answer a box here: it is shown on standard error and taken as acknowledged.
+bool headlessMessageBox(const char* text, const char* caption, unsigned /*type*/) {
   std::fprintf(stderr, "%s: %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
+  return false;
 }
 
 }  // namespace
@@ -46,4 +47,6 @@ const HostBootstrap headlessHost = {
     .audioReset = hostAudioReset,
     .audioClose = hostAudioClose,
     .wake = nullptr,
+    .messageBoxDone = nullptr,
+    .closeKey = 0,
 };

@@ -86,6 +86,7 @@ static struct {
   SoundBlock blocks[maxBlocks];
   int firstBlock = 0, blockCount = 0;
   uint64_t playheadUs = 0;
+  bool boxUp = false;  // a message box waits for its answer
 } sim;
 
 // ---- text helpers -------------------------------------------------------------------------------
@@ -171,6 +172,7 @@ constexpr KeyName keyNames[] = {
     {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"F1", VK_F1}, {"F2", VK_F2},
     {"F3", VK_F3}, {"F4", VK_F4}, {"F5", VK_F5}, {"F6", VK_F6}, {"F7", VK_F7}, {"F8", VK_F8},
     {"F9", VK_F9}, {"F10", VK_F10}, {"F11", VK_F11}, {"F12", VK_F12}, {"Break", VK_PAUSE},
+    {"Packet", VK_PACKET},  // what a host gives for a character outside Windows Latin-1
 };
 
 // The US layout's punctuation keys: virtual key, character without and with Shift.
@@ -626,6 +628,13 @@ static void simWaitUntil(uint64_t deadlineMs) {
     uint64_t t = deadlineMs;
     if (next < t) t = next;
     if (soundNext < t) t = soundNext;
+    if (t == never && sim.boxUp) {
+      // Nothing more is scripted, and a box waits: Enter answers it, as the box used to answer itself.
+      traceLine("key Enter");
+      platformPostKey(VK_RETURN, true, 0, 13);
+      platformPostKey(VK_RETURN, false, 0, 0);
+      return;
+    }
     if (t == never) endRun("starved: the script has run out and nothing can wake the program");
     if (t > sim.timeLimitMs) {
       sim.now = sim.timeLimitMs;
@@ -712,11 +721,17 @@ static void simCaretSet(bool visible, int column, int row) {
 
 static void simBell() { traceLine("bell"); }
 
-static void simMessageBox(const char* text, const char*, unsigned) {
+// The box is up until its answer: the script's keys, or, once the script has nothing more, an Enter
+// of its own (see simWaitUntil), so that a run whose script ends at an error ends as before.
+static bool simMessageBox(const char* text, const char*, unsigned) {
   char line[traceLineBytes];
   latin1Line(text != nullptr ? text : "", line, sizeof line);
   traceLine("message-box %s", line);
+  sim.boxUp = true;
+  return true;
 }
+
+static void simMessageBoxDone() { sim.boxUp = false; }
 
 bool simScreenRow(int row, char* utf8, int size) {
   if (row < 1 || row > rows || utf8 == nullptr || size <= 0) return false;
@@ -884,6 +899,7 @@ void simResetForTest() {
   sim.playheadUs = sim.now * 1000;
   sim.soundPresent = true;
   sim.shutDown = false;
+  sim.boxUp = false;
 }
 
 const HostBootstrap simHost = {
@@ -912,4 +928,6 @@ const HostBootstrap simHost = {
     simAudioReset,
     simAudioClose,
     nullptr,  // everything happens on the program's thread: nothing to wake
+    simMessageBoxDone,
+    0,  // the script's close is the close button's
 };

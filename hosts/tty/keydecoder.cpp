@@ -68,8 +68,9 @@ unsigned modifiersFromParameter(int m) {
   return mods;
 }
 
-// The key that types a character code (a Unicode code point), with modifiers; false for a code that
-// has no Windows Latin-1 character.
+// The key that types a character code (a Unicode code point), with modifiers; false for a control
+// code. A character Windows Latin-1 lacks (an emoji, a letter of another alphabet) is the platform's
+// VK_PACKET, a key without a character, so that the program can say it cannot take it.
 bool keyFromCode(uint32_t code, unsigned mods, TtyKey& out) {
   bool ctrl = (mods & hostCtrl) != 0;
   switch (code) {
@@ -96,7 +97,11 @@ bool keyFromCode(uint32_t code, unsigned mods, TtyKey& out) {
     return true;
   }
   uint8_t byte;
-  if (code < 32 || !unicodeToWindows1252(code, &byte)) return false;
+  if (code < 32) return false;
+  if (!unicodeToWindows1252(code, &byte)) {
+    out = key(VK_PACKET, mods, 0);
+    return true;
+  }
   out = key(0, mods, byte);
   return true;
 }

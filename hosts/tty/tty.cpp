@@ -68,6 +68,11 @@ struct TtyState {
   char clipboard[clipboardBytes] = {};
   bool clipboardFull = false;
   char exitMessage[messageBytes] = {};  // a stop message box, repeated on standard error at the end
+  struct {
+    bool up = false;
+    char text[messageBytes] = {};
+    char caption[messageBytes] = {};
+  } box;  // the message box drawn over the cells
   struct sigaction previous[NSIG];
 };
 
@@ -138,8 +143,10 @@ void showCells(int row, int column0, int column1) {
   for (int c = column0; c < column1; ++c) emitCell(tty.cells[row][c]);
 }
 
+void drawBox();
+
 void placeCaret() {
-  if (!tty.caretVisible) {
+  if (!tty.caretVisible || tty.box.up) {
     emit("\x1b[?25l");
     return;
   }
@@ -153,6 +160,7 @@ void redrawAll() {
   emitColours(defaultForeground, defaultBackground);
   emit("\x1b[2J");  // what lies beyond the 80 x 25 cells is the window's black
   for (int r = 0; r < gridRows; ++r) showCells(r, 0, gridColumns);
+  drawBox();
   placeCaret();
 }
 
@@ -454,6 +462,7 @@ void ttyDrawText(int column, int row, const uint8_t* latin1, int count, uint32_t
     return;
   }
   showCells(row, first, end);
+  drawBox();
   if (tty.caretVisible) placeCaret();
 }
 
@@ -472,6 +481,7 @@ void ttyCopyRows(int fromRow, int toRow, int rowCount) {
     memcpy(tty.cells[r], moved[i], sizeof tty.cells[r]);
     showCells(r, 0, gridColumns);
   }
+  drawBox();
   if (tty.caretVisible) placeCaret();
 }
 
@@ -484,6 +494,7 @@ void ttyFillCells(int column0, int row0, int column1, int row1, uint32_t bg) {
     for (int c = column0; c < column1; ++c) tty.cells[r][c] = Cell{' ', tty.cells[r][c].fg, bg};
     showCells(r, column0, column1);
   }
+  drawBox();
   if (tty.caretVisible) placeCaret();
 }
 
@@ -504,18 +515,18 @@ void ttyBell() {
   flushOutput();
 }
 
-// A box in the middle of the terminal in reverse video, its text folded to the box, until Enter.
-void ttyMessageBox(const char* latin1Text, const char* latin1Caption, unsigned type) {
-  if ((type & MB_ICONSTOP) != 0) snprintf(tty.exitMessage, sizeof tty.exitMessage, "%s", latin1Text);
+// A box in the middle of the terminal in reverse video, its text folded to the box, drawn over the
+// cells until it is taken down: every drawing while it is up draws it again on top.
+void drawBox() {
+  if (!tty.box.up) return;
   constexpr int boxLinesLimit = 12;
   const int width = tty.columns < 64 ? (tty.columns < 12 ? tty.columns : tty.columns - 2) : 62;
   const int inner = width - 4 > 1 ? width - 4 : 1;
   char lines[boxLinesLimit][messageBytes];
   int lineCount = 0;
-  const char* caption = latin1Caption != nullptr && latin1Caption[0] != 0 ? latin1Caption : "Verbia";
-  snprintf(lines[lineCount++], messageBytes, "%s", caption);
+  snprintf(lines[lineCount++], messageBytes, "%s", tty.box.caption);
   lines[lineCount++][0] = 0;
-  const char* p = latin1Text != nullptr ? latin1Text : "";
+  const char* p = tty.box.text;
   while (*p != 0 && lineCount < boxLinesLimit - 2) {
     int n = static_cast<int>(strcspn(p, "\r\n"));
     if (n > inner) {
@@ -550,26 +561,27 @@ void ttyMessageBox(const char* latin1Text, const char* latin1Caption, unsigned t
     for (; shown < inner + 2 && shown + 2 < width; ++shown) emit(" ");
   }
   emit("\x1b[0m");
-  flushOutput();
-  // Only Enter acknowledges; other keys typed now belong to the box and are dropped.
-  bool done = tty.inputClosed;
-  while (!done) {
-    pollfd watch{tty.inFd, POLLIN, 0};
-    int ready = poll(&watch, 1, -1);
-    if (ready < 0 && errno == EINTR) {
-      if (tty.hungUp) break;
-      continue;
-    }
-    if (ready <= 0 || (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) break;
-    uint8_t bytes[inputChunkBytes];
-    ssize_t got = read(tty.inFd, bytes, sizeof bytes);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    for (ssize_t i = 0; i < got; ++i) {
-      if (bytes[i] == 13 || bytes[i] == 10) done = true;
-    }
+}
+
+// The box goes up and stays until ttyMessageBoxDone; the keys that answer it come the usual way.
+bool ttyMessageBox(const char* latin1Text, const char* latin1Caption, unsigned type) {
+  if ((type & MB_ICONSTOP) != 0) snprintf(tty.exitMessage, sizeof tty.exitMessage, "%s", latin1Text);
+  snprintf(tty.box.text, sizeof tty.box.text, "%s", latin1Text != nullptr ? latin1Text : "");
+  snprintf(tty.box.caption, sizeof tty.box.caption, "%s",
+           latin1Caption != nullptr && latin1Caption[0] != 0 ? latin1Caption : "Verbia");
+  if (tty.box.up) {  // a box in place of another: what the first one covered comes back first
+    tty.box.up = false;
+    redrawAll();
   }
-  tty.decoder.count = 0;
+  tty.box.up = true;
+  drawBox();
+  flushOutput();
+  return !tty.inputClosed;
+}
+
+void ttyMessageBoxDone() {
+  if (!tty.box.up) return;
+  tty.box.up = false;
   redrawAll();
   flushOutput();
 }
@@ -697,4 +709,6 @@ const HostBootstrap ttyHost = {
     nullptr,
 #endif
     wake,
+    ttyMessageBoxDone,
+    0x11,  // Ctrl+Q closes: a terminal has no close button of ours
 };

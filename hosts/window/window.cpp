@@ -59,6 +59,12 @@ struct WindowState {
   bool clockStarted = false;
   char clipboard[clipboardBytes];
   char message[messageBytes];
+  struct {
+    bool up = false;
+    bool hideAfter = false;       // the window was hidden before the box showed it
+    Cell cells[gridRows][gridColumns];
+    bool covers[gridRows][gridColumns] = {};
+  } box;  // the message box, drawn over the cells until it is taken down
 };
 
 WindowState win;
@@ -114,19 +120,24 @@ void blendGlyph(const SDL_Surface* glyph, int x, int y, int top, int bottom, uin
 
 // Draws a whole row into the picture: the backgrounds first, then every glyph, clipped to the row, so
 // that a glyph spilling into its neighbour's cell is never cut by the neighbour's background.
+// What a cell shows: the message box where it covers the grid, else the cell itself.
+const Cell& shownCell(int row, int column) {
+  return win.box.up && win.box.covers[row][column] ? win.box.cells[row][column] : win.cells[row][column];
+}
+
 void renderRow(int row) {
   SDL_Surface* picture = win.picture;
   const int top = row * win.cellHeight, bottom = top + win.cellHeight;
   for (int c = 0; c < gridColumns;) {
     int end = c + 1;
-    while (end < gridColumns && win.cells[row][end].bg == win.cells[row][c].bg) ++end;
+    while (end < gridColumns && shownCell(row, end).bg == shownCell(row, c).bg) ++end;
     SDL_Rect run{c * win.cellWidth, top, (end - c) * win.cellWidth, win.cellHeight};
-    sdl.SDL_FillRect(picture, &run, pixelOf(picture->format, win.cells[row][c].bg));
+    sdl.SDL_FillRect(picture, &run, pixelOf(picture->format, shownCell(row, c).bg));
     c = end;
   }
   if (SDL_MUSTLOCK(picture)) sdl.SDL_LockSurface(picture);
   for (int c = 0; c < gridColumns; ++c) {
-    const Cell& cell = win.cells[row][c];
+    const Cell& cell = shownCell(row, c);
     const SDL_Surface* glyph = glyphOf(cell.ch);
     if (glyph == nullptr) continue;
     blendGlyph(glyph, c * win.cellWidth + win.glyphOffset[cell.ch], top, top, bottom, cell.fg);
@@ -169,7 +180,7 @@ void present() {
       if (sdl.SDL_IntersectRect(&band, &inside, &shown) == SDL_TRUE) rects[rectCount++] = shown;
     }
   }
-  if (win.caretVisible) {
+  if (win.caretVisible && !win.box.up) {
     const Cell& under = win.cells[win.caretRow][win.caretColumn];
     int y = win.caretRow * win.cellHeight + win.ascent;
     if (y + caretPixels > (win.caretRow + 1) * win.cellHeight) y = (win.caretRow + 1) * win.cellHeight - caretPixels;
@@ -487,6 +498,9 @@ void shownCells(int* columns, int* rows) {
 }
 
 void paintBox(const BoxLayout& box, bool stop) {
+  for (auto& row : win.box.covers) {
+    for (bool& covered : row) covered = false;
+  }
   for (int i = 0; i < box.lineCount && box.top + i < gridRows; ++i) {
     const BoxLine& line = box.lines[i];
     uint32_t fg = boxForeground, bg = boxBackground;
@@ -494,8 +508,11 @@ void paintBox(const BoxLayout& box, bool stop) {
       fg = captionForeground;
       bg = stop ? stopCaptionBackground : captionBackground;
     }
-    Cell* row = win.cells[box.top + i];
-    for (int c = 0; c < box.width; ++c) row[box.left + c] = Cell{' ', fg, bg};
+    Cell* row = win.box.cells[box.top + i];
+    for (int c = 0; c < box.width; ++c) {
+      row[box.left + c] = Cell{' ', fg, bg};
+      win.box.covers[box.top + i][box.left + c] = true;
+    }
     if (line.kind == BoxLineKind::button) {
       int first = (box.width - boxButtonCells) / 2;
       fg = buttonForeground;
@@ -507,39 +524,13 @@ void paintBox(const BoxLayout& box, bool stop) {
     for (int k = 0; line.text[k] != 0 && line.textColumn + k < box.width; ++k) {
       row[box.left + line.textColumn + k] = Cell{static_cast<uint8_t>(line.text[k]), fg, bg};
     }
-    markRow(box.top + i);
   }
 }
 
-// One event while the box is up: true when it acknowledges the box (Enter, Space or Esc pressed now,
-// not a key held from before; the desktop's close request; the session's end). Nothing reaches the
-// program but what the window needs to stay drawn.
-bool boxEvent(const SDL_Event& event) {
-  if (event.type == win.wakeEvent) {
-    win.wakeQueued.store(false);
-    return false;
-  }
-  switch (event.type) {
-    case SDL_KEYDOWN: {
-      SDL_Keycode sym = event.key.keysym.sym;
-      return event.key.repeat == 0 &&
-             (sym == SDLK_RETURN || sym == SDLK_KP_ENTER || sym == SDLK_SPACE || sym == SDLK_ESCAPE);
-    }
-    case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) return true;
-      if (event.window.event != SDL_WINDOWEVENT_FOCUS_GAINED && event.window.event != SDL_WINDOWEVENT_FOCUS_LOST) {
-        windowEvent(event.window);
-      }
-      return false;
-    case SDL_QUIT:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// Shows the box over the cells, waits until it is acknowledged, and puts back what it covered.
-void windowMessageBox(const char* latin1Text, const char* latin1Caption, unsigned type) {
+// Puts the box up over the cells, and keeps it there while the program draws, until
+// windowMessageBoxDone. The keys that answer it reach the platform as any keys do; the caret is not
+// shown meanwhile.
+bool windowMessageBox(const char* latin1Text, const char* latin1Caption, unsigned type) {
   const bool stop = (type & MB_ICONSTOP) != 0;
   const char* caption = latin1Caption != nullptr && latin1Caption[0] != 0 ? latin1Caption : "Verbia";
   const char* text = latin1Text != nullptr ? latin1Text : "";
@@ -550,37 +541,27 @@ void windowMessageBox(const char* latin1Text, const char* latin1Caption, unsigne
     latin1ToUtf8Text(text, win.message, messageBytes, true);
     std::fprintf(stderr, "%s: %s\n", utf8Caption, win.message);
   }
-  if (!win.up) return;
-  // Keys typed before the box appeared are the program's, not answers to a box not yet seen.
-  drainEvents();
-
-  static Cell covered[gridRows][gridColumns];
-  std::memcpy(covered, win.cells, sizeof covered);
-  const bool wasVisible = win.visible, caretWasVisible = win.caretVisible;
-  const int caretColumn = win.caretColumn, caretRow = win.caretRow;
-  windowCaret(false, caretColumn, caretRow);
+  if (!win.up) return false;
+  if (!win.box.up) win.box.hideAfter = !win.visible;
   windowShow(true);
   int columns = 0, rows = 0;
   shownCells(&columns, &rows);
   static BoxLayout box;
   layoutMessageBox(caption, text, columns, rows, &box);
   paintBox(box, stop);
-  present();
-
-  for (;;) {
-    SDL_Event event;
-    if (sdl.SDL_WaitEventTimeout(&event, longestWaitMs) == 1 && boxEvent(event)) break;
-    present();
-  }
-  // Space's text comes right behind its key: it answered the box, it is not the program's.
-  SDL_Event typed;
-  while (sdl.SDL_PeepEvents(&typed, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
-  }
-
-  std::memcpy(win.cells, covered, sizeof covered);
+  win.box.up = true;
   for (int r = 0; r < gridRows; ++r) markRow(r);
-  windowCaret(caretWasVisible, caretColumn, caretRow);
-  if (!wasVisible) windowShow(false);
+  win.rowStale[win.caretRow] = true;  // the caret goes
+  present();
+  return true;
+}
+
+void windowMessageBoxDone() {
+  if (!win.box.up) return;
+  win.box.up = false;
+  for (int r = 0; r < gridRows; ++r) markRow(r);
+  win.rowStale[win.caretRow] = true;
+  if (win.box.hideAfter) windowShow(false);
   present();
 }
 
@@ -621,7 +602,7 @@ bool windowClipboardGet(char* latin1, int size) {
   if (!win.up || size <= 0 || sdl.SDL_HasClipboardText() != SDL_TRUE) return false;
   char* utf8 = sdl.SDL_GetClipboardText();
   if (utf8 == nullptr) return false;
-  utf8ToLatin1Text(utf8, latin1, size, true);
+  utf8ToLatin1Text(utf8, latin1, size, true, substituteCharacter);
   sdl.SDL_free(utf8);
   return true;
 }
@@ -662,4 +643,6 @@ const HostBootstrap windowHost = {
     .audioReset = hostAudioReset,
     .audioClose = hostAudioClose,
     .wake = windowWake,
+    .messageBoxDone = windowMessageBoxDone,
+    .closeKey = 0,  // the window has its close button
 };

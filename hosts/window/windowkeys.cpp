@@ -126,9 +126,15 @@ int addKey(PlatformKeyEvent* out, int n, int vk, bool down, unsigned modifiers, 
   return n + 1;
 }
 
-// Each printable character of a text as a key of its own, down and up.
+// Each printable character of a text as a key of its own, down and up; one code page 1252 lacks (an
+// emoji) as VK_PACKET without a character, which the program answers with a beep rather than a '?'.
 int addText(PlatformKeyEvent* out, int n, const uint8_t* latin1, int count, unsigned modifiers) {
   for (int i = 0; i < count; ++i) {
+    if (latin1[i] == static_cast<uint8_t>(substituteCharacter)) {
+      n = addKey(out, n, VK_PACKET, true, modifiers, 0);
+      n = addKey(out, n, VK_PACKET, false, modifiers, 0);
+      continue;
+    }
     if (latin1[i] < ' ' || latin1[i] == 0x7f) continue;
     n = addKey(out, n, 0, true, modifiers, latin1[i]);
     n = addKey(out, n, 0, false, modifiers, 0);
@@ -148,7 +154,8 @@ int platformKeysOf(const SDL_Event& event, const SDL_Event* next, unsigned modSt
   uint8_t text[textEventCharacters];
   int n = 0;
   if (event.type == SDL_TEXTINPUT) {
-    int count = utf8ToLatin1Text(event.text.text, reinterpret_cast<char*>(text), textEventCharacters, false);
+    int count = utf8ToLatin1Text(event.text.text, reinterpret_cast<char*>(text), textEventCharacters, false,
+                                 substituteCharacter);
     unsigned modifiers = hostModifiersOf(modState);
     if (onlyRightAlt(modState)) modifiers &= ~hostAlt;
     return addText(out, 0, text, count, modifiers);
@@ -165,7 +172,8 @@ int platformKeysOf(const SDL_Event& event, const SDL_Event* next, unsigned modSt
   // The platform wants the character with the key, as its own keyboard gives it.
   if (next != nullptr && next->type == SDL_TEXTINPUT) {
     *nextTaken = true;
-    textCount = utf8ToLatin1Text(next->text.text, reinterpret_cast<char*>(text), textEventCharacters, false);
+    textCount = utf8ToLatin1Text(next->text.text, reinterpret_cast<char*>(text), textEventCharacters, false,
+                                 substituteCharacter);
     if (!key.takesText) textCount = 0;  // the platform's own character (or none) wins
   }
   if (textCount > 0 && onlyRightAlt(keysym.mod) && !isKeysOwnCharacter(keysym.sym, text[0])) {

@@ -125,7 +125,7 @@ int latin1ToUtf8Text(const char* latin1, char* utf8, int size, bool desktopLineE
   return n;
 }
 
-int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineEnds) {
+int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineEnds, char lacking) {
   if (size <= 0) return 0;
   int n = 0;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(utf8);
@@ -142,7 +142,7 @@ int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineE
       p += length;
       continue;  // a mark that fits nothing is dropped: the letter alone reads better than a '?'
     } else if (!unicodeToWindowsLatin1(code, &byte)) {
-      byte = '?';
+      byte = static_cast<uint8_t>(lacking);
     }
     p += length;
     if (byte == '\n' && programLineEnds && !(n > 0 && latin1[n - 1] == '\r')) {

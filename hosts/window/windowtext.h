@@ -15,7 +15,12 @@ bool unicodeToWindowsLatin1(uint32_t code, uint8_t* byte);
 // bytes written, the NUL left out.
 int latin1ToUtf8Text(const char* latin1, char* utf8, int size, bool desktopLineEnds);
 // Converts NUL-terminated UTF-8 into Latin-1 of at most size - 1 characters and a NUL. A character 1252
-// lacks becomes '?', or the precomposed letter when it is a combining accent that fits the letter
-// before it (a + U+0301 gives á); a byte that is not part of valid UTF-8 is taken as a Latin-1 byte
-// of its own. With programLineEnds, a lone LF becomes CR LF. Returns the characters written.
-int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineEnds);
+// lacks becomes lacking ('?' unless told), or the precomposed letter when it is a combining accent that
+// fits the letter before it (a + U+0301 gives á); a byte that is not part of valid UTF-8 is taken as a
+// Latin-1 byte of its own. With programLineEnds, a lone LF becomes CR LF. Returns the characters
+// written.
+int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineEnds, char lacking = '?');
+// What the clipboard and the keys give the program in place of a character 1252 lacks: SUB, the control
+// character that stands for one that cannot be had. The line editor leaves it out of a paste, with a
+// beep; typed, it becomes VK_PACKET, which gets the beep too.
+constexpr char substituteCharacter = 26;

@@ -15,6 +15,11 @@ namespace {
 constexpr int B = textFileBufferBytes;  // bytes per read
 
 std::string a(int n) { return std::string(static_cast<size_t>(n), 'a'); }
+std::string times(int n, const std::string& piece) {
+  std::string all;
+  for (int i = 0; i < n; ++i) all += piece;
+  return all;
+}
 // n bytes of lines of 100 bytes, the last one left open: what follows lands at byte n of the file.
 std::string shortLines(int n) {
   std::string lines;
@@ -199,6 +204,144 @@ TEST(TextFileBuffer, CopyTextLinesOnAMixOfLines) {
       EXPECT_EQ(got, lineByLine("C:\\MIX.TXT", texts, "<br>\r\n"));
     }
   }
+}
+
+// The UTF-8 rule, plainly: a text (up to its Ctrl-Z) that is well-formed UTF-8 by the table of
+// well-formed byte sequences and holds a character of two bytes or more is read as characters: a
+// byte-order mark first is dropped, a character up to U+00FF is its Latin-1 byte's text, any other its
+// decimal reference. Any other text is bytes, by the rules above.
+bool decodeUtf8(const std::string& text, std::vector<uint32_t>& codes) {
+  struct Row {
+    uint8_t leadLow, leadHigh, secondLow, secondHigh;
+    int length;
+  };
+  static const Row rows[] = {{0x00, 0x7F, 0, 0, 1},       {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
+                             {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
+                             {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4}};
+  bool multibyte = false;
+  for (size_t i = 0; i < text.size();) {
+    uint8_t lead = static_cast<uint8_t>(text[i]);
+    const Row* row = nullptr;
+    for (const Row& r : rows) {
+      if (lead >= r.leadLow && lead <= r.leadHigh) row = &r;
+    }
+    if (row == nullptr || i + row->length > text.size()) return false;
+    uint32_t code = row->length == 1 ? lead : lead & (0xFF >> (row->length + 1));
+    for (int j = 1; j < row->length; ++j) {
+      uint8_t b = static_cast<uint8_t>(text[i + j]);
+      uint8_t low = j == 1 ? row->secondLow : 0x80, high = j == 1 ? row->secondHigh : 0xBF;
+      if (b < low || b > high) return false;
+      code = code << 6 | (b & 0x3F);
+    }
+    multibyte = multibyte || row->length > 1;
+    codes.push_back(code);
+    i += row->length;
+  }
+  return multibyte;
+}
+
+std::string byTheUtf8Rule(const std::string& bytes, const HighByteTexts& texts, const std::string& lineEnd) {
+  std::vector<uint32_t> codes;
+  if (!decodeUtf8(bytes.substr(0, bytes.find('\x1a')), codes)) return byTheRules(bytes, texts, lineEnd);
+  std::string out;
+  bool lineOpen = false;
+  for (size_t i = codes.empty() || codes[0] != 0xFEFF ? 0 : 1; i < codes.size(); ++i) {
+    uint32_t c = codes[i];
+    if (c == 13 || c == 10) {
+      out += lineEnd;
+      lineOpen = false;
+      if (c == 13 && i + 1 < codes.size() && codes[i + 1] == 10) ++i;
+      continue;
+    }
+    if (c < 128) {
+      out += static_cast<char>(c);
+    } else if (c < 256) {
+      out.append(texts.text[c - 128], texts.length[c - 128]);
+    } else {
+      out += "&#" + std::to_string(c) + ";";
+    }
+    lineOpen = true;
+  }
+  return lineOpen ? out + lineEnd : out;
+}
+
+std::string utf8Of(uint32_t code) {
+  std::string s;
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  if (code < 0x800) return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
+  if (code < 0x10000) {
+    return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
+            static_cast<char>(0x80 | (code & 0x3F))};
+  }
+  return {static_cast<char>(0xF0 | code >> 18), static_cast<char>(0x80 | (code >> 12 & 0x3F)),
+          static_cast<char>(0x80 | (code >> 6 & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+}
+
+// Which reading a text gets, and what comes of it, also where the telling character, a character cut
+// by a read or the byte that spoils the UTF-8 lie beyond the first read.
+TEST(TextFileBuffer, Utf8TextsAreReadAsCharacters) {
+  std::string latin1Letters, utf8Letters;
+  for (uint32_t c = 0xA0; c <= 0xFF; ++c) {
+    latin1Letters += static_cast<char>(c);
+    utf8Letters += utf8Of(c);
+  }
+  const std::string bom = "\xef\xbb\xbf";
+  const std::string beyond = "“aspas” — \xf0\x9f\x98\x80 \xc5\x91 \xe4\xb8\xad \xef\xbb\xbf";  // U+201C ... U+FEFF
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"Latin-1's upper half in UTF-8", utf8Letters + "\r\n" + utf8Letters, true},
+      {"characters beyond Latin-1, and U+FEFF past the start", "a" + beyond + "\nb", true},
+      {"a byte-order mark is dropped", bom + "ol\xc3\xa1\r\n", true},
+      {"a byte-order mark alone", bom, true},
+      {"a byte-order mark before ASCII", bom + "abc", true},
+      {"a byte-order mark before Latin-1", bom + "ol\xe1", false},
+      {"Latin-1 that starts like UTF-8 (\xc3\xa9 is C3 A9)", "\xc3\xa9 e depois \xe7\xe3o\r\n", false},
+      {"Latin-1 that looks like UTF-8 for more than a read", times(B / 2 + 10, "\xc3\xa9") + a(B) + "\xe7 ", false},
+      {"ASCII alone", "abc\r\ndef", false},
+      {"the first character of two bytes past the first read", a(B + 10) + "\xc3\xa1", true},
+      {"a character cut by the read", a(B - 1) + "\xc3\xa1\r\n", true},
+      {"an emoji cut by the read", shortLines(B - 2) + "\xf0\x9f\x98\x80" + "x", true},
+      {"an emoji cut by the second read", a(2 * B - 3) + "\xf0\x9f\x98\x80", true},
+      {"overlong form", "\xc3\xa1 \xc0\x80", false},
+      {"surrogate", "\xc3\xa1 \xed\xa0\x80", false},
+      {"beyond U+10FFFF", "\xc3\xa1 \xf4\x90\x80\x80", false},
+      {"a lone continuation byte", "\xc3\xa1 \xa1", false},
+      {"cut at the end of the file", "\xc3\xa1 \xe2\x82", false},
+      {"Ctrl-Z ends the text, bytes after it do not count", "\xc3\xa1\r\n\x1a\xe7\xff", true},
+      {"a character cut by Ctrl-Z", "\xc3\xa1 \xe2\x82\x1a", false},
+      {"line ends", "um\ndois\r\ntr\xc3\xaas\rquatro\r\n\n", true},
+      {"long lines of characters", std::string(3 * B, 'x') + utf8Letters + "\r\n" + std::string(B, '\xc3') + "\r\n", false},
+  };
+  const HighByteTexts texts = testTexts();
+  for (const Case& c : cases) {
+    writeDosFile("C:\\UTF8.TXT", c.bytes);
+    std::string got = copied("C:\\UTF8.TXT", texts, "<br>\r\n");
+    EXPECT_EQ(got, byTheUtf8Rule(c.bytes, texts, "<br>\r\n")) << c.what;
+    // Read as characters exactly where the case says so: the rule above is not the only judge.
+    EXPECT_EQ(got != byTheRules(c.bytes, texts, "<br>\r\n"), c.utf8) << c.what;
+  }
+  // The Latin-1 letters read from UTF-8 are what their Latin-1 bytes give.
+  writeDosFile("C:\\UTF8.TXT", utf8Letters + "\r\n");
+  EXPECT_EQ(copied("C:\\UTF8.TXT", texts, "\r\n"), byTheRules(latin1Letters + "\r\n", texts, "\r\n"));
+}
+
+// UTF-8 and its edges at random places: characters of every length, line ends, whole reads.
+TEST(TextFileBuffer, Utf8OnAMixOfCharacters) {
+  const uint32_t codes[] = {'a', ' ', 13, 10, 0xE1, 0xFF, 0x80, 0x2014, 0xFEFF, 0x1F600, 0x10FFFF, 0x7FF, 0x800};
+  const HighByteTexts texts = testTexts();
+  std::mt19937 random(11);
+  std::string bytes;
+  while (bytes.size() < static_cast<size_t>(3 * B)) bytes += utf8Of(codes[random() % 13]);
+  writeDosFile("C:\\MIX8.TXT", bytes);
+  EXPECT_EQ(copied("C:\\MIX8.TXT", texts, "\r\n"), byTheUtf8Rule(bytes, texts, "\r\n"));
+  // One byte spoilt near the end: the whole text is bytes.
+  bytes[bytes.size() - 2] = '\xff';
+  writeDosFile("C:\\MIX8.TXT", bytes);
+  EXPECT_EQ(copied("C:\\MIX8.TXT", texts, "\r\n"), byTheRules(bytes, texts, "\r\n"));
 }
 
 std::string streamWritten;

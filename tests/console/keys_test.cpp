@@ -28,6 +28,7 @@ TEST_F(KeysTest, KeysQueueTheirDosCodes) {
       {"key Ctrl+C", {3}},
       {"key Esc\nkey Tab\nkey Space", {27, 9, 32}},
       {"type aZ9\xc3\xa7", {'a', 'Z', '9', 0xE7}},
+      {"key Packet", {0, noCharacterKeyCode}},  // a character outside Windows Latin-1
       // Alt with Ctrl is no system key: the Alt code comes from the key-down.
       {"key Alt+Ctrl+Q\nkey Alt+Ctrl+1\nkey Alt+Ctrl+0", {0, 16, 0, 120, 0, 129}},
       // While the program runs, system keys get the platform's handling and queue nothing.

@@ -109,7 +109,8 @@ TEST_F(LifecycleTest, AFatalErrorEndsAtOnceWithItsNumber) {
         writeLine("x");
         fatalRuntimeError(101, "closeText");
       },
-      ExitedWithCode(101), "message-box Runtime error 101 at closeText\nkeys:\nwindow: open\n$");
+      // The box waits for its Enter (the sim host's own, the script being done), which no key reader sees.
+      ExitedWithCode(101), "message-box Runtime error 101 at closeText\n[0-9]+ key Enter\nkeys:\nwindow: open\n$");
 }
 
 }  // namespace

@@ -99,6 +99,14 @@ TEST(GeneratorDialogue, Conversions) {
       {"Ctrl-Z ends the input", "antes\r\nmeio\x1a" "depois\r\n", answerScript("type n"), "\r\nantes\r\nmeio\r\n", {}},
       {"CR alone ends a line, a last line without its end is read", "a\rb", answerScript("type n"),
        "\r\na\r\nb\r\n", {}},
+      // UTF-8 texts: read as characters, the Latin-1 ones as their bytes, the others as references.
+      {"UTF-8", "a\xc3\xa7\xc3\xa3o \xc3\xa9 \xc3\xbatil\n\xc3\x80 \xc3\xbc \xc2\xa8 \xc3\xa8\n", answerScript("type n"),
+       "\r\na&ccedil;&atilde;o &eacute; &uacute;til\r\n&Agrave; &#252; &#191; \xe8\r\n", {}},
+      {"UTF-8 beyond Latin-1", "\xe2\x80\x9cOl\xc3\xa1\xe2\x80\x9d \xe2\x80\x94 \xf0\x9f\x98\x80 \xc5\x91\r\n", answerScript("type s"),
+       "\r\n&#8220;Ol&aacute;&#8221; &#8212; &#128512; &#337;<br>\r\n", {}},
+      {"UTF-8 with a byte-order mark", "\xef\xbb\xbfm\xc3\xa3" "e\r\n", answerScript("type n"), "\r\nm&atilde;e\r\n", {}},
+      {"Latin-1 that starts like UTF-8", "\xc3\xa9 e a\xe7\xe3o\r\n", answerScript("type n"),
+       "\r\n&Atilde;\xa9 e a&ccedil;&atilde;o\r\n", {}},
   };
   for (const DialogueCase& c : cases) {
     Scenario s;
@@ -109,6 +117,26 @@ TEST(GeneratorDialogue, Conversions) {
     for (const std::string& text : c.shown) EXPECT_NE(r.trace.find(text), std::string::npos) << c.what << ": " << text;
     EXPECT_EQ(readHostFile(s.path("texto.txt")), c.input) << c.what << ": the input is left as it was";
   }
+}
+
+// Every letter of Latin-1, written in UTF-8, comes out as its Latin-1 byte does.
+TEST(GeneratorDialogue, EveryLatin1LetterInUtf8IsConvertedAsItsByte) {
+  std::string latin1, utf8;
+  for (int c = 0xC0; c <= 0xFF; ++c) {
+    latin1 += static_cast<char>(c);
+    utf8 += static_cast<char>(0xC0 | c >> 6);
+    utf8 += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  std::string outputs[2];
+  for (int i = 0; i < 2; ++i) {
+    Scenario s;
+    EXPECT_TRUE(writeHostFile(s.path("texto.txt"), (i == 0 ? latin1 : utf8) + "\r\n"));
+    ProgramRun r = s.run(answerScript("type n"));
+    EXPECT_EQ(r.exitCode, 0) << r.trace;
+    outputs[i] = readHostFile(s.path("saida.htm"));
+  }
+  EXPECT_EQ(outputs[1], outputs[0]);
+  EXPECT_NE(outputs[0].find("&Agrave;&Aacute;&Acirc;&Atilde;\xc4\xc5\xc6&Ccedil;"), std::string::npos) << outputs[0];
 }
 
 TEST(GeneratorDialogue, EmptyOutputNameEndsWithoutAFile) {

@@ -78,7 +78,9 @@ TEST(TtyKeyDecoder, Sequences) {
       // Characters: ASCII, UTF-8 into Windows Latin-1, a Latin-1 byte from a terminal that sends it.
       {"aZ5 ;", {{'A', 0, 'a'}, {'Z', S, 'Z'}, {'5', 0, '5'}, {VK_SPACE, 0, ' '}, {0, 0, ';'}}},
       {"\xc3\xa1\xc3\x87\xe2\x82\xac\xc2\xa8", {{0, 0, 0xe1}, {0, 0, 0xc7}, {0, 0, 0x80}, {0, 0, 0xa8}}},
-      {"\xe4\xb8\xad" "a", {{'A', 0, 'a'}}},  // a character code page 1252 lacks is dropped
+      // A character code page 1252 lacks (a CJK letter, an emoji, U+0151 by modifyOtherKeys) is a key
+      // without a character, which the program answers with a beep.
+      {"\xe4\xb8\xad" "a\xf0\x9f\x98\x80\x1b[337u", {{VK_PACKET, 0, 0}, {'A', 0, 'a'}, {VK_PACKET, 0, 0}, {VK_PACKET, 0, 0}}},
       {"\xe1", {{0, 0, 0xe1}}, true},
       {"\xe1x", {{0, 0, 0xe1}, {'X', 0, 'x'}}},
       // Esc alone, and Esc as the Alt prefix.

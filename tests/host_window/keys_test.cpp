@@ -237,6 +237,9 @@ TEST(WindowKeys, EventsAsSdlSendsThemOnX11) {
        {down(rAlt, 230, RALT), down(SDLK_x, 27, RALT), text("x"), up(SDLK_x, 27, RALT), up(rAlt, 230, 0)},
        "+Alt[A] +X[A]'x' -X[A] -Alt"},
       {"a plain letter", {down(SDLK_q, 20, 0), text("q"), up(SDLK_q, 20, 0)}, "+Q'q' -Q"},
+      // A character code page 1252 lacks, from an input method or a key: VK_PACKET, which gets a beep.
+      {"an emoji from an input method", {text("a\xf0\x9f\x98\x80")}, "+0'a' -0 +E7 -E7"},
+      {"a key whose character 1252 lacks", {down(0x151, 51, 0), text("\xc5\x91"), up(0x151, 51, 0)}, "+E7 -E7"},
       {"Shift+letter",
        {down(lShift, 225, LSHIFT), down(SDLK_q, 20, LSHIFT), text("Q"), up(SDLK_q, 20, LSHIFT), up(lShift, 225, 0)},
        "+Shift[S] +Q[S]'Q' -Q[S] -Shift"},

@@ -51,6 +51,11 @@ TEST(WindowText, Utf8BecomesLatin1) {
   };
   for (const Case& c : cases) EXPECT_EQ(toLatin1(c.utf8), c.latin1) << c.utf8;
   EXPECT_EQ(toLatin1("a\nb", 256, false), "a\nb");
+  // From the clipboard, what cannot be had is the control character SUB, which the editor leaves out
+  // of a paste with a beep, rather than a '?' taken for part of the name.
+  char pasted[64];
+  utf8ToLatin1Text("a\xe2\x98\xba" "b\xc5\x91", pasted, sizeof pasted, true, substituteCharacter);
+  EXPECT_EQ(std::string(pasted), "a\x1a" "b\x1a");
 }
 
 // The result fits the buffer, NUL included, and never holds half a character or half a line end.

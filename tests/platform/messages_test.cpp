@@ -259,6 +259,43 @@ TEST_F(Messages, AWindowThatDoesNotPaintIsNotAskedForever) {
   DestroyWindow(lazy);
 }
 
+// A message box without a voice waits by itself: the keys typed before it and every key but Enter are
+// its own and go nowhere, while the window's other messages (a sound block's notice, a paint) go on
+// being dispatched; the close of the window ends the wait with the quit message still posted.
+TEST_F(Messages, AMessageBoxWaitsForEnterAndLetsTheRestThrough) {
+  PCMWAVEFORMAT f{};
+  f.wf = WAVEFORMAT{WAVE_FORMAT_PCM, 1, 11025, 11025, 1};
+  f.wBitsPerSample = 8;
+  HWAVEOUT device = 0;
+  ASSERT_EQ(waveOutOpen(&device, WAVE_MAPPER, &f.wf, hwnd, 0, CALLBACK_WINDOW), 0u);
+  static char samples[1100];
+  WAVEHDR header{};
+  header.lpData = samples;
+  header.dwBufferLength = sizeof samples;
+  waveOutPrepareHeader(device, &header, sizeof header);
+  waveOutWrite(device, &header, sizeof header);  // 100 ms of sound, its notice due during the box
+  platformPostKey('X', true, 0, 'x');            // typed before the box
+  loadScript("wait 200\nkey Space\nkey Ctrl+Enter\nwait 300\nkey Enter\ntype y\n");
+  InvalidateRect(hwnd, nullptr, FALSE);
+  MessageBox(hwnd, "Aviso", nullptr, MB_OK);
+  EXPECT_EQ(messages(), std::vector<UINT>({MM_WOM_DONE})) << "no key reached the window";
+  EXPECT_EQ(paints, 1);
+  EXPECT_EQ(simNowMs() >= 500, true) << "it waited for the Enter";
+  pump();  // the Enter's key-up
+  WaitMessage();
+  pump();
+  EXPECT_EQ(messages(), std::vector<UINT>({MM_WOM_DONE, WM_KEYDOWN, WM_CHAR})) << "what follows is the program's";
+  waveOutUnprepareHeader(device, &header, sizeof header);
+  waveOutClose(device);
+
+  seen.clear();
+  loadScript("wait 10\nclose\n");
+  MessageBox(hwnd, "Aviso", nullptr, MB_OK);
+  EXPECT_EQ(messages(), std::vector<UINT>({WM_KILLFOCUS, WM_DESTROY}));
+  MSG m;
+  EXPECT_EQ(GetMessage(&m, 0, 0, 0), FALSE) << "the quit message is left for the program";
+}
+
 TEST_F(Messages, AnEmptyPeekYieldsTheClock) {
   MSG m;
   uint64_t start = simNowMs();

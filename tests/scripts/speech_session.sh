@@ -81,8 +81,11 @@ check_heard --format 11025/8/1
 # (8-bit mono, 11025 per second), so every recording's sample data appears as bytes of it, in the
 # order it was heard. The script waited for the program for several seconds on the way, which the
 # silences must hold: the recording lasts at least that long, and no longer than the program ran.
-python3 - "$work/heard.wav" "$staged" "$(cat "$work/started")" "$(cat "$work/ended")" <<'PY' || fail "the recorded sound is not what the session should sound like"
+python3 - "$work/heard.wav" "$staged" "$(cat "$work/started")" "$(cat "$work/ended")" "$here" <<'PY' || fail "the recorded sound is not what the session should sound like"
 import sys
+
+sys.path.insert(0, sys.argv[5])
+from wav_check import data_of as samples
 
 raw = open(sys.argv[1], "rb").read()[44:]
 staged = sys.argv[2]
@@ -92,16 +95,6 @@ print("recorded %.2f s; the program ran %.2f s" % (seconds, ran))
 if seconds > ran:
     print("the recording is longer than the program ran")
     sys.exit(1)
-
-def samples(path):
-    data = open(path, "rb").read()
-    at = 12
-    while at + 8 <= len(data):
-        tag, size = data[at:at + 4], int.from_bytes(data[at + 4:at + 8], "little")
-        if tag == b"data":
-            return data[at + 8:at + 8 + size]
-        at += 8 + size + (size & 1)
-    raise SystemExit("no data chunk in " + path)
 
 def needle(path):
     # The recording without the silence at its ends (which could match anywhere); a long recording is

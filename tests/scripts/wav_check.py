@@ -2,14 +2,29 @@
 """Checks a recording made with VERBIA_RECORD: a whole PCM WAV file, whose header's sizes describe
 exactly the bytes that follow it, however the program ended.
 
-    wav_check.py FILE [--voiced N] [--format RATE/BITS/CHANNELS]
+    wav_check.py FILE [--voiced N] [--format RATE/BITS/CHANNELS] [--in-order WAV... [--once]]
 
 --voiced N: at least N samples well away from silence (what was heard was not only silence).
 --format: the file's format. Prints the length and the voiced samples. Exit 1 when something fails.
+--in-order: recordings (WAV files in the recording's format) whose samples, without the silence at
+their ends, must all be found whole in the recording, in this order; with --once, the first of them
+not again after the last.
 """
 import argparse
 import struct
 import sys
+
+
+def data_of(path):
+    """The data chunk of a WAV file."""
+    data = open(path, "rb").read()
+    at = 12
+    while at + 8 <= len(data):
+        tag, size = data[at:at + 4], int.from_bytes(data[at + 4:at + 8], "little")
+        if tag == b"data":
+            return data[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    sys.exit(f"{path}: no data chunk")
 
 
 def main():
@@ -17,6 +32,8 @@ def main():
     parser.add_argument("file")
     parser.add_argument("--voiced", type=int, default=0)
     parser.add_argument("--format")
+    parser.add_argument("--in-order", nargs="+", default=[])
+    parser.add_argument("--once", action="store_true")
     args = parser.parse_args()
     data = open(args.file, "rb").read()
     problems = []
@@ -44,9 +61,23 @@ def main():
     print(f"{args.file}: {seconds:.2f} s at {rate} Hz, {bits} bits, {channels} channels; {voiced} voiced samples")
     if voiced < args.voiced:
         problems.append(f"{voiced} voiced samples, fewer than {args.voiced}")
+    at = 0
+    for path in args.in_order:
+        whole = data_of(path).strip(b"\x80")
+        found = samples.find(whole, at)
+        if found < 0:
+            problems.append(f"{path} not heard whole after byte {at}")
+            break
+        at = found + len(whole)
+    else:
+        if args.in_order and args.once:
+            again = samples.find(data_of(args.in_order[0]).strip(b"\x80"), at)
+            if again >= 0:
+                problems.append(f"{args.in_order[0]} heard again, at byte {again}")
     if problems:
         print("; ".join(problems))
         sys.exit(1)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "speech/speechinternal.h"
 #include "tests/speech/speechtest.h"
 #include "tests/support/support.h"
 
@@ -28,8 +29,9 @@ uint32_t fnv1a(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-const char* const recordingNames[] = {"NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE",
-                                      "_DEL", "_VELOC", "_horas", "_trinta", "_minutos"};
+const char* const recordingNames[] = {"NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA",   "NVABORT",
+                                      "NVEXISTE", "NVMESMO",  "_DEL",     "_VELOC",  "_horas",   "_trinta",
+                                      "_minutos", "_ERREXEC", "_ERR101",  "_ERRFIM", "_TECLENT"};
 constexpr int welcomeSamples = 4000;  // NVSOMINI is long enough for a key to land in it (363 ms)
 
 struct ProgramRun {
@@ -97,6 +99,7 @@ class Session {
       uint32_t hash = static_cast<uint32_t>(std::stoul(line.substr(at + 5), nullptr, 16));
       auto found = names_.find(hash);
       std::string label = found != names_.end() ? found->second : "synth";
+      if (line.find(" 11025 8 1 " + std::to_string(alertToneSamples) + " ") != std::string::npos) label = "alert";
       if (label == "synth" && !r.heard.empty() && r.heard.back() == "synth") continue;
       r.heard.push_back(label);
     }
@@ -159,6 +162,30 @@ TEST_F(DialogueTest, CtrlF4ChangesTheSpeedInTheMiddleOfTheNameAndF8SaysTheTime) 
                      " vinte-e-uma _horas _trinta _minutos NVQLARQ"),
             std::string::npos)
       << all;
+}
+
+// The text named as the output is refused with words of its own: the file is there, so "invalid or
+// missing" would be wrong.
+TEST_F(DialogueTest, TheOutputNamedAsTheTextIsRefusedInItsOwnWords) {
+  ProgramRun r = run("type texto.txt\nkey Enter\ntype texto.txt\nkey Enter\nkey Enter\n");
+  EXPECT_EQ(r.exitCode, 0) << r.trace;
+  std::string all = joined(r.heard);
+  EXPECT_NE(all.find(echoOf("texto.txt") + " NVMESMO NVQLARQ NVABORT"), std::string::npos) << all;
+  EXPECT_NE(r.trace.find(" Esse arquivo e o arquivo a gerar !\n"), std::string::npos) << r.trace;
+}
+
+// A fatal run-time error in the real program (the output on a full disk) is heard: the tone, the error
+// in words, what it means, how to go on; again for another key; Enter ends with the error's number.
+TEST_F(DialogueTest, AFatalErrorIsHeardAndRepeated) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  nameJoined({"_cento", "_e", "_um"}, "cento-e-um");
+  ProgramRun r = run("type /dev/full\nkey Enter\ntype texto.txt\nkey Enter\nkey N\nkey Esc\nkey Enter\n");
+  EXPECT_EQ(r.exitCode, 101) << r.trace;
+  const std::string box = "alert _ERREXEC cento-e-um _ERR101 _ERRFIM _TECLENT";
+  std::string all = joined(r.heard);
+  EXPECT_NE(all.find("_110 " + box + " " + box), std::string::npos) << all;
+  EXPECT_EQ(all.substr(all.size() - box.size()), box) << "nothing after the box";
+  EXPECT_NE(r.trace.find(" message-box Runtime error 101 at writeTextTo\n"), std::string::npos) << r.trace;
 }
 
 // The dialogue without traps: what a new user met (a file replaced unawares, a control byte in a name,

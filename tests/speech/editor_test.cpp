@@ -67,6 +67,8 @@ TEST_F(EditorTest, SingleByteKeys) {
        "_97 _98 " + synthLabel("ab" + std::string(9, ' ')) + " _35"},
       {"\xc3\xaf is ignored", "type a\xc3\xaf#\nkey Enter", "a#", 13, "_97 _35"},
       {"other control codes", "key Ctrl+A\nkey Ctrl+Z\ntype #\nkey Enter", "#", 13, "_35"},
+      // A character outside Windows Latin-1, typed or pasted into a terminal, cannot go in: a beep says so.
+      {"a character with no code here", "type a\nkey Packet\ntype b\nkey Enter", "ab", 13, "_97 beep _98"},
       // Ctrl+Backspace comes as 127 (the window host, and a terminal's ^H, which the tty host takes as
       // Backspace with Ctrl): it erases as Backspace does and is heard the same.
       {"Ctrl+Backspace erases", "type ab\nkey Ctrl+Backspace\ntype #\nkey Enter", "a#", 13, "_97 _98 _DEL _98 _35"},

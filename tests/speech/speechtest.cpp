@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "sound/sound.h"
 #include "speech/speech.h"
+#include "speech/speechinternal.h"
 #include "synth/synth.h"
 #include "tests/support/support.h"
 #include "translator/translator.h"
@@ -121,6 +122,8 @@ void observeBlock(const uint8_t* data, uint16_t length, const SoundFormat&) {
     label = "click";
   } else if (isBeep(data, length)) {
     label = "beep";
+  } else if (length == alertToneSamples) {
+    label = "alert";
   } else {
     label = recordingsIn(data, length);
     if (label.empty()) label = std::string("?").append(std::to_string(length));
@@ -189,11 +192,14 @@ void writeVoice(const std::vector<std::string>& databases, const std::string& dr
   for (const char* n : {"_zero", "_DEL", "_FALACI", "_FALDLG", "_VELOC", "_APFCPO", "_CPOAPA", "_hora",
                         "_horas", "_minuto", "_minutos", "_e", "_um", "_uma", "_dois", "_duas", "_tres",
                         "_quatro", "_cinco", "_seis", "_sete", "_oito", "_nove", "_dez", "_doze", "_vinte",
-                        "_trinta", "_quarent", "_cem", "_cento", "_trezent", "_mil", "_dezesse", "_dezeset", "_milhoes"}) {
+                        "_trinta", "_quarent", "_cem", "_cento", "_trezent", "_mil", "_dezesse", "_dezeset", "_milhoes",
+                        "_ERREXEC", "_ERR2", "_ERR3", "_ERR100", "_ERR101", "_ERR103", "_ERR203", "_ERRFIM",
+                        "_TECLENT", "_FIMPROG", "_FECHAR", "_duzento"}) {
     names.push_back(n);
   }
   for (const std::string& n : names) writeRecordingFile(letters, n, recordingSamples(n));
-  for (const char* n : {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE"}) {
+  for (const char* n : {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE",
+                        "NVMESMO"}) {
     writeRecordingFile(folder + "\\navora", n, recordingSamples(n));
   }
   // Pieces for the names that unmatched letters give, so that synthetic speech makes samples.

@@ -86,6 +86,7 @@ TEST_F(StartupTest, SpeedTwoFallsBackToDifones2WithItsOwnTuning) {
 // The lines the user reads before the program ends: the exit hook shows them on standard error.
 void printScreenAtExit() {
   for (int row = 1; row <= 5; ++row) fprintf(stderr, "[%s]\n", screenRow(row).c_str());
+  fprintf(stderr, "heard: %s\n", speechfix::heardText().c_str());
 }
 
 void startAndFail(const std::vector<std::string>& databases, bool withRules, int speedMode) {
@@ -97,12 +98,13 @@ void startAndFail(const std::vector<std::string>& databases, bool withRules, int
   fprintf(stderr, "startSpeech returned\n");
 }
 
-// The two lines, then the file that could not be loaded, in Portuguese and in English.
+// The two lines, then the file that could not be loaded, in Portuguese and in English; no voice can say
+// them, so the alert tone follows, for a user who cannot read them.
 std::string failureLines(int code, const char* database, const char* file) {
   std::string pattern = "\\[Erro de inicializa\xc3\xa7\xc3\xa3o: " + std::to_string(code) +
                         "\\]\n\\[Banco de dados de voz: " + database + "\\]\n";
   pattern += "\\[N\xc3\xa3o foi poss\xc3\xadvel carregar: c:[^]]*\\\\" + std::string(file) + "\\]\n";
-  pattern += "\\[Could not load: c:[^]]*\\\\" + std::string(file) + "\\]\n\\[\\]";
+  pattern += "\\[Could not load: c:[^]]*\\\\" + std::string(file) + "\\]\n\\[\\]\nheard: alert\n";
   return pattern;
 }
 

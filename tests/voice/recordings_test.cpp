@@ -24,10 +24,14 @@ const char* const numberWords[] = {
     "_trinta",  "_quarent", "_cinquen", "_sessent", "_setenta", "_oitenta", "_noventa", "_cem",
     "_cento",   "_duzento", "_trezent", "_quatroc", "_quinhen", "_seiscen", "_setecen", "_oitocen",
     "_novecen", "_mil",     "_milhao",  "_milhoes", "_bilhao",  "_bilhoes", "_trilhao", "_trilhoe"};
-const char* const editorPromptsAndTimeWords[] = {"_zero",   "_DEL",    "_FALACI", "_FALDLG",
-                                                 "_VELOC",  "_APFCPO", "_CPOAPA", "_hora",
-                                                 "_horas",  "_minuto", "_minutos"};
-const char* const generatorPrompts[] = {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE"};
+const char* const editorPromptsAndTimeWords[] = {
+    "_zero",   "_DEL",   "_FALACI", "_FALDLG", "_VELOC",  "_APFCPO",  "_CPOAPA",  "_hora",   "_horas",
+    "_minuto", "_minutos",
+    // the message boxes and the final wait
+    "_ERREXEC", "_ERR2", "_ERR3", "_ERR100", "_ERR101", "_ERR103", "_ERR203", "_ERRFIM", "_TECLENT",
+    "_FIMPROG", "_FECHAR"};
+const char* const generatorPrompts[] = {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ",
+                                        "NVGERA",   "NVABORT",  "NVEXISTE", "NVMESMO"};
 
 enum Kind { characterKind, promptKind, numberKind };
 struct Expected {
