@@ -15,7 +15,8 @@ failed=0
 check() {
   local what=$1 command=$2 portuguese=$3 english=$4
   rm -f "$work/err" "$work/rc"
-  env -u DISPLAY -u WAYLAND_DISPLAY -u VERBIA_HOST P="$program" W="$work" VERBIA_PREFIX="$work/prefix" \
+  # script(1) runs its command with $SHELL, which may be dash: the commands here are bash's.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u VERBIA_HOST SHELL=/bin/bash P="$program" W="$work" VERBIA_PREFIX="$work/prefix" \
     TERM=xterm SDL_AUDIODRIVER=dummy bash -c "$command" </dev/null >/dev/null 2>&1
   local rc err
   rc=$(cat "$work/rc" 2>/dev/null || echo none)
