@@ -7,6 +7,7 @@
 #endif
 
 #include "common/programend.h"
+#include "platform/codepage.h"
 
 namespace {
 constexpr int lookAheadBytes = 65536;  // bytes of a text read ahead at a time to tell UTF-8 from bytes
@@ -378,25 +379,6 @@ struct Utf8Check {
 
 enum class Utf8Verdict { goodSoFar, bad, ended };  // ended: the text's Ctrl-Z, everything before it good
 
-// The length of the character a lead byte starts (2 to 4), and its second byte's range; 0 for a byte
-// that starts none (ASCII, a continuation byte, C0, C1, F5 and above).
-static int utf8Lead(uint8_t b, uint8_t* low, uint8_t* high) {
-  *low = 0x80;
-  *high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (b == 0xE0) *low = 0xA0;
-    if (b == 0xED) *high = 0x9F;
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (b == 0xF0) *low = 0x90;
-    if (b == 0xF4) *high = 0x8F;
-    return 4;
-  }
-  return 0;
-}
-
 // The first byte of p[from, n) that is above 127 or Ctrl-Z; n when there is none.
 static int skipPlainAscii(const uint8_t* p, int from, int n) {
 #if defined(__SSE2__)
@@ -498,21 +480,14 @@ static int copyBlockUtf8(const uint8_t* p, int limit, uint64_t marked, int avail
       if (c == 13 && p[k + 1] == 10) ++from;
       continue;
     }
-    uint8_t low, high;
-    int length = utf8Lead(c, &low, &high);
-    if (length > 0 && k + length > available && !atEnd) {
+    uint32_t code = 0;
+    int length = getUtf8(reinterpret_cast<const char*>(p + k), available - k, &code);
+    if (length < 0 && !atEnd) {
       from = k;
       *cut = true;
       break;
     }
-    bool whole = length > 0 && k + length <= available;
-    uint32_t code = c & (0x7Fu >> length);
-    for (int j = 1; whole && j < length; ++j) {
-      uint8_t b = p[k + j];
-      if (b < (j == 1 ? low : 0x80) || b > (j == 1 ? high : 0xBF)) whole = false;
-      code = (code << 6) | (b & 0x3Fu);
-    }
-    if (!whole) {
+    if (length <= 0) {
       std::memcpy(out + o, all.text[c], byteTextLimit);
       o += all.length[c];
       continue;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "common/shorttext.h"
+#include "console/keycodes.h"
 #include "platform/platform.h"
 
 constexpr int consoleColumns = 80;
@@ -51,10 +52,7 @@ void installWaveDoneHandler(WaveDoneHandler handler);  // null uninstalls
 using EndedVoice = void (*)(uint8_t closeKey);
 void installEndedVoice(EndedVoice voice);
 
-// Keyboard: DOS-style codes, an extended key as 0 then its code.
-// The second code of a character that has no code here (one outside Windows Latin-1, typed or pasted
-// into a terminal): 0, 253. Our own, beside the Insert row's 254 and 255.
-constexpr uint8_t noCharacterKeyCode = 253;
+// Keyboard: DOS-style codes, an extended key as 0 then its code (console/keycodes.h names them).
 bool keyPressed();                                   // pumps messages; never waits
 uint8_t readKey();                                   // waits for a key, caret shown meanwhile
 int peekKey();  // the byte readKey would give next, left waiting; -1 when none waits (never waits)

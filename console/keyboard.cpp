@@ -7,16 +7,21 @@ constexpr int keyBufferBytes = 64;
 struct KeyTableRow {
   uint16_t virtualKey;
   uint8_t plainCode;
-  uint8_t ctrlCode;  // 255 also marks the one key whose code changes with Shift (to 254)
+  uint8_t ctrlCode;  // extendedCtrlInsert also marks the one key whose code changes with Shift
 };
 
 static const KeyTableRow keyTable[] = {
-    {VK_F1, 59, 94},     {VK_F2, 60, 95},     {VK_F3, 61, 96},      {VK_F4, 62, 97},
-    {VK_F5, 63, 98},     {VK_F6, 64, 99},     {VK_F7, 65, 100},     {VK_F8, 66, 101},
-    {VK_F9, 67, 102},    {VK_F10, 68, 103},   {VK_F11, 69, 104},    {VK_F12, 70, 105},
-    {VK_INSERT, 82, 255}, {VK_DELETE, 83, 83}, {VK_HOME, 71, 119},   {VK_END, 79, 117},
-    {VK_PRIOR, 73, 132}, {VK_NEXT, 81, 118},  {VK_UP, 72, 72},      {VK_DOWN, 80, 80},
-    {VK_LEFT, 75, 115},  {VK_RIGHT, 77, 116},
+    {VK_F1, extendedF(1), extendedCtrlF(1)},     {VK_F2, extendedF(2), extendedCtrlF(2)},
+    {VK_F3, extendedF(3), extendedCtrlF(3)},     {VK_F4, extendedF(4), extendedCtrlF(4)},
+    {VK_F5, extendedF(5), extendedCtrlF(5)},     {VK_F6, extendedF(6), extendedCtrlF(6)},
+    {VK_F7, extendedF(7), extendedCtrlF(7)},     {VK_F8, extendedF(8), extendedCtrlF(8)},
+    {VK_F9, extendedF(9), extendedCtrlF(9)},     {VK_F10, extendedF(10), extendedCtrlF(10)},
+    {VK_F11, extendedF(11), extendedCtrlF(11)},  {VK_F12, extendedF(12), extendedCtrlF(12)},
+    {VK_INSERT, extendedInsert, extendedCtrlInsert}, {VK_DELETE, extendedDelete, extendedDelete},
+    {VK_HOME, extendedHome, extendedCtrlHome},   {VK_END, extendedEnd, extendedCtrlEnd},
+    {VK_PRIOR, extendedPageUp, extendedCtrlPageUp}, {VK_NEXT, extendedPageDown, extendedCtrlPageDown},
+    {VK_UP, extendedUp, extendedUp},             {VK_DOWN, extendedDown, extendedDown},
+    {VK_LEFT, extendedLeft, extendedCtrlLeft},   {VK_RIGHT, extendedRight, extendedCtrlRight},
 };
 
 // Alt codes of the letter keys A..Z and of the digit keys 0..9.
@@ -40,8 +45,8 @@ void translateChar(WPARAM wParam) {
   if (keyboard.keyCount >= keyBufferBytes) return;
   uint8_t c = static_cast<uint8_t>(wParam & 0xFF);
   if (isDown(VK_CONTROL)) {
-    if (c == 8) c = 127;
-    else if (c == 13) c = 10;
+    if (c == keyBackspace) c = keyCtrlBackspace;
+    else if (c == keyEnter) c = keyCtrlEnter;
   }
   queueByte(c);
 }
@@ -55,7 +60,7 @@ bool translateKeyDown(WPARAM wParam) {
   const bool letterKey = key >= 'A' && key <= 'Z';
   if (alt && (digitKey || letterKey)) {
     if (roomForExtendedKey()) {
-      queueByte(0);
+      queueByte(extendedKeyPrefix);
       queueByte(digitKey ? altDigitCodes[key - '0'] : altLetterCodes[key - 'A']);
     }
     return true;
@@ -66,7 +71,7 @@ bool translateKeyDown(WPARAM wParam) {
   if (!roomForExtendedKey()) return true;
   if (key == VK_PACKET) {
     // A character we have no byte for: the reader hears of it, rather than nothing at all.
-    queueByte(0);
+    queueByte(extendedKeyPrefix);
     queueByte(noCharacterKeyCode);
     return true;
   }
@@ -74,8 +79,8 @@ bool translateKeyDown(WPARAM wParam) {
     if (row.virtualKey != key) continue;
     uint8_t code = row.plainCode;
     if (ctrl) code = row.ctrlCode;
-    else if (row.ctrlCode == 255 && isDown(VK_SHIFT)) code = 254;
-    queueByte(0);
+    else if (row.ctrlCode == extendedCtrlInsert && isDown(VK_SHIFT)) code = extendedShiftInsert;
+    queueByte(extendedKeyPrefix);
     queueByte(code);
     break;
   }
@@ -123,7 +128,7 @@ void dropWaitingKeys(bool (*keep)(uint8_t code)) {
   int kept = 0;
   for (int i = 0; i < keyboard.keyCount; ++i) {
     uint8_t code = keyboard.keyBuffer[i];
-    if (code == 0) {
+    if (code == extendedKeyPrefix) {
       ++i;  // an extended key: its code goes with it
     } else if (keep(code)) {
       keyboard.keyBuffer[kept++] = code;
@@ -137,8 +142,8 @@ uint16_t readConsoleLine(char* buffer, uint16_t capacity) {
   int count = 0;
   for (;;) {
     uint8_t c = readKey();
-    if (c == 13) break;
-    if (c == 8) {
+    if (c == keyEnter) break;
+    if (c == keyBackspace) {
       if (count > 0) {
         --count;
         writeConsoleChar(8);

@@ -30,14 +30,13 @@ if(VERBIA_VOICE)
   # The names to record: what the synthesiser asks for when it speaks every unit of our alphabet's
   # syllables (verbia-tool units --grammar: whatever words the rules are given) and the word lists with
   # our rules (verbia-tool units), joined to the list kept in data/voice-names.tsv; the list alone when
-  # the tool, the rules or the words are not there yet. The builder adds the vowels, consonants and
-  # syllables that the synthesiser's rebuilding falls back on.
+  # the word list (wbrazilian) is not installed. The builder adds the vowels, consonants and syllables
+  # that the synthesiser's rebuilding falls back on.
   set(voice_names ${voice_source}/names.txt)
   set(voice_kept_names ${CMAKE_CURRENT_SOURCE_DIR}/voice-names.tsv)
   set(rules ${CMAKE_CURRENT_SOURCE_DIR}/regras.rgr)
   set(exceptions ${CMAKE_CURRENT_SOURCE_DIR}/portug.exc)
-  if(TARGET verbia-tool AND TARGET verbia_synth AND TARGET verbia_translator AND EXISTS ${rules}
-     AND EXISTS ${exceptions} AND EXISTS ${VERBIA_VOICE_WORDS})
+  if(EXISTS ${VERBIA_VOICE_WORDS})
     set(prefix ${CMAKE_CURRENT_BINARY_DIR}/voice-prefix)
     add_custom_command(OUTPUT ${voice_names}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${prefix} ${voice_source}

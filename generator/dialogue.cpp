@@ -18,7 +18,7 @@ static void prompt(const char* name) { playPrompt(shortText(name)); }
 // question's empty answer, which would end the run. Other keys typed ahead stay for the field.
 static bool welcomeSkipped() {
   int next = peekKey();
-  if (next == 13 || next == 27) {
+  if (next == keyEnter || next == keyEscape) {
     readKey();
     return true;
   }

@@ -5,31 +5,19 @@
 #include "generator/options.h"
 #include "hosts/hosts.h"
 #include "install/install.h"
-#include "speech/speech.h"
-#ifdef VERBIA_HAVE_SOUND
 #include "sound/sound.h"
-#endif
-#ifdef VERBIA_HAVE_TRANSLATOR
-#include "translator/translator.h"
-#endif
-#ifdef VERBIA_HAVE_SYNTH
+#include "speech/speech.h"
 #include "synth/synth.h"
-#endif
+#include "translator/translator.h"
 
 int main(int argc, char** argv) {
   if (int code = handleProgramOptions(argc, argv); code >= 0) return code;
   if (!prepareDataFolderForProgram("verbia-html")) return 1;
   if (!startPlatformForProgram()) return 1;
   initConsole();
-#ifdef VERBIA_HAVE_SOUND
   resetSoundDefaults();
-#endif
-#ifdef VERBIA_HAVE_TRANSLATOR
   resetTranslatorDefaults();
-#endif
-#ifdef VERBIA_HAVE_SYNTH
   resetSynthDefaults();
-#endif
   resetSpeechDefaults();
   runGenerator();
 }

@@ -11,10 +11,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#ifndef VERBIA_VERSION
-#define VERBIA_VERSION "unknown"
-#endif
-
 namespace {
 
 constexpr int convertedBytes = 8192;  // the longest text here, in the locale's character set

@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "hosts/sim/sim.h"
-#ifdef VERBIA_HAVE_HOST_TTY
 #include "hosts/tty/tty.h"
-#endif
+// The window and headless hosts need SDL2's development files, which a build may lack.
 #ifdef VERBIA_HAVE_HOST_WINDOW
 #include "hosts/window/window.h"
 #endif
@@ -51,11 +50,7 @@ struct HostChoice {
 };
 
 const HostChoice hostChoices[] = {
-#ifdef VERBIA_HAVE_HOST_TTY
     {"tty", "terminal", "terminal", &ttyHost, true, ttyProblem},
-#else
-    {"tty", "terminal", "terminal", nullptr, true, notBuiltIn},
-#endif
 #ifdef VERBIA_HAVE_HOST_WINDOW
     {"window", "janela", "window", &windowHost, true, windowProblem},
 #else

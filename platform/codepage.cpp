@@ -1,10 +1,11 @@
-// Code pages 850 (DOS, Brazil) and 1252 (Windows Latin-1), and the UTF-8 of host names.
+// Code pages 850 (DOS, Brazil) and 1252 (Windows Latin-1) against Unicode and each other, and UTF-8.
 //
 // The two upper halves below are the public mapping tables (the Unicode Consortium's CP850.TXT and
 // CP1252.TXT). They were generated once with glibc's iconv: each byte 0x80..0xFF was converted with
 // `iconv -f CP850 -t UTF-32BE` (and CP1252) and its code point written here; a byte iconv refuses is
 // undefined (0). The lower halves of both are ASCII. Characters one side lacks get the best fits of
 // README.md.
+#include "platform/codepage.h"
 #include "platform/internal.h"
 
 static constexpr uint16_t cp850Upper[128] = {
@@ -68,24 +69,37 @@ static constexpr BestFit bestFits[] = {
 };
 constexpr uint8_t undefinedFit = '?';  // the five bytes 1252 leaves undefined
 
-static uint32_t ansiToUnicode(uint8_t c) { return c < 0x80 ? c : cp1252Upper[c - 0x80]; }
-
-uint32_t oemToUnicode(uint8_t c) { return c < 0x80 ? c : cp850Upper[c - 0x80]; }
-
-uint8_t unicodeToOem(uint32_t codePoint) {
-  if (codePoint < 0x80) return static_cast<uint8_t>(codePoint);
-  for (int i = 0; i < 128; ++i) {
-    if (cp850Upper[i] == codePoint) return static_cast<uint8_t>(0x80 + i);
+// The code page byte of a character by its upper half's table; false when the table lacks it.
+static bool byteOfUnicode(const uint16_t* upper, uint32_t code, uint8_t* byte) {
+  if (code < 0x80) {
+    *byte = static_cast<uint8_t>(code);
+    return true;
   }
-  return 0;
+  for (int i = 0; i < 128; ++i) {
+    if (upper[i] != 0 && upper[i] == code) {
+      *byte = static_cast<uint8_t>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
 }
 
-static uint8_t unicodeToAnsi(uint32_t codePoint) {
-  if (codePoint < 0x80) return static_cast<uint8_t>(codePoint);
-  for (int i = 0; i < 128; ++i) {
-    if (cp1252Upper[i] == codePoint) return static_cast<uint8_t>(0x80 + i);
+uint32_t unicodeFromCp850(uint8_t byte) { return byte < 0x80 ? byte : cp850Upper[byte - 0x80]; }
+
+bool cp850FromUnicode(uint32_t code, uint8_t* byte) { return byteOfUnicode(cp850Upper, code, byte); }
+
+uint32_t unicodeFromCp1252(uint8_t byte) {
+  if (byte < 0x80) return byte;
+  uint16_t code = cp1252Upper[byte - 0x80];
+  return code != 0 ? code : '?';
+}
+
+bool cp1252FromUnicode(uint32_t code, uint8_t* byte) {
+  if (code >= 0xA0 && code <= 0xFF) {  // the upper quarter is Latin-1's own
+    *byte = static_cast<uint8_t>(code);
+    return true;
   }
-  return 0;
+  return byteOfUnicode(cp1252Upper, code, byte);
 }
 
 static uint8_t bestFit(uint32_t codePoint) {
@@ -105,12 +119,14 @@ static struct {
 static void buildTables() {
   if (codePages.built) return;
   for (int c = 0; c < 256; ++c) {
-    uint32_t u = oemToUnicode(static_cast<uint8_t>(c));
-    uint8_t a = unicodeToAnsi(u);
-    codePages.oemToAnsi[c] = (a != 0 || u == 0) ? a : bestFit(u);
-    uint32_t v = ansiToUnicode(static_cast<uint8_t>(c));
-    uint8_t o = v == 0 && c != 0 ? 0 : unicodeToOem(v);
-    codePages.ansiToOem[c] = (o != 0 || c == 0) ? o : bestFit(v);
+    uint8_t byte = static_cast<uint8_t>(c);
+    uint8_t a, o;
+    uint32_t u = unicodeFromCp850(byte);
+    codePages.oemToAnsi[c] = cp1252FromUnicode(u, &a) ? a : bestFit(u);
+    // The five bytes 1252 leaves undefined have no character to look for: their fit is '?'.
+    bool undefined = c >= 0x80 && cp1252Upper[c - 0x80] == 0;
+    uint32_t v = unicodeFromCp1252(byte);
+    codePages.ansiToOem[c] = !undefined && cp850FromUnicode(v, &o) ? o : bestFit(v);
   }
   codePages.built = true;
 }
@@ -141,51 +157,17 @@ void AnsiToOem(const char* ansi, char* oem) {
   oem[i] = 0;
 }
 
-int putUtf8(uint32_t codePoint, char* out, int room) {
-  if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) codePoint = 0xFFFD;
-  int n = codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
+int putUtf8(uint32_t code, char* out, int room) {
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+  int n = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
   if (room < n) return 0;
   if (n == 1) {
-    out[0] = static_cast<char>(codePoint);
-  } else if (n == 2) {
-    out[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-    out[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (n == 3) {
-    out[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-    out[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-    out[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
-  return n;
-}
-
-int getUtf8(const char* text, uint32_t* codePoint) {
-  const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
-  uint8_t c = s[0];
-  int n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-  if (n == 1) {
-    *codePoint = c;
+    out[0] = static_cast<char>(code);
     return 1;
   }
-  if (n == 0) {
-    *codePoint = 0xFFFD;
-    return 1;
-  }
-  uint32_t u = c & (0x7F >> n);
-  for (int i = 1; i < n; ++i) {
-    if ((s[i] & 0xC0) != 0x80) {
-      *codePoint = 0xFFFD;
-      return 1;
-    }
-    u = (u << 6) | (s[i] & 0x3F);
-  }
-  static constexpr uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (u < least[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) u = 0xFFFD;  // overlong, surrogate
-  *codePoint = u;
+  static constexpr uint8_t leadBits[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+  out[0] = static_cast<char>(leadBits[n] | (code >> (6 * (n - 1))));
+  for (int i = 1; i < n; ++i) out[i] = static_cast<char>(0x80 | ((code >> (6 * (n - 1 - i))) & 0x3F));
   return n;
 }
 

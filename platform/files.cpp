@@ -88,6 +88,23 @@ static const char* driveRoot(int drive) {
   return root;
 }
 
+// One character of a host name (UTF-8) at h, its length; a byte that is not part of a character is
+// one of its own, U+FFFD, which no code page has.
+static int hostCharacter(const char* h, uint32_t* u) {
+  int n = getUtf8(h, utf8MaxBytes, u);
+  if (n > 0) return n;
+  *u = 0xFFFD;
+  return 1;
+}
+
+// The DOS form of a host name's character: '/' the backslash, one code page 850 lacks '?'.
+static uint8_t dosCharacter(uint32_t u) {
+  uint8_t c = '?';
+  if (u == '/') return '\\';
+  cp850FromUnicode(u, &c);
+  return c;
+}
+
 static bool joinHost(char* out, int size, const char* root, const char* rel) {
   int n = std::snprintf(out, static_cast<size_t>(size), "%s/%s", root, rel);
   if (n < 0 || n >= size) return false;
@@ -102,12 +119,13 @@ static bool namesMatch(const char* hostName, const uint8_t* dos, int dosLength) 
   for (int i = 0; i < dosLength; ++i) {
     if (*h == 0) return false;
     uint32_t u;
-    h += getUtf8(h, &u);
+    h += hostCharacter(h, &u);
+    uint8_t shown;
     if (dos[i] == '?') {
-      if (unicodeToOem(u) != 0 && u != '?') return false;
+      if (cp850FromUnicode(u, &shown) && u != '?') return false;
       continue;
     }
-    if (foldCase(u) != foldCase(oemToUnicode(dos[i]))) return false;
+    if (foldCase(u) != foldCase(unicodeFromCp850(dos[i]))) return false;
   }
   return *h == 0;
 }
@@ -137,7 +155,7 @@ static bool appendComponent(Resolved* r, const uint8_t* dos, int length, bool as
   bool wild = false;
   for (int i = 0; i < length; ++i) {
     if (dos[i] == '?') wild = true;
-    int put = putUtf8(oemToUnicode(dos[i]), name + n, componentBytes - 1 - n);
+    int put = putUtf8(unicodeFromCp850(dos[i]), name + n, componentBytes - 1 - n);
     if (put == 0) return false;
     n += put;
   }
@@ -270,28 +288,19 @@ static bool fromDriveRoot(const Resolved& r, char* out, int size) {
   return n >= 0 && n < size;
 }
 
-// The DOS form of a resolved path, upper-cased as DOS shows names: "C:\VERBIA\SOM\_97.WAV". A name in a
-// current directory without a name keeps the drive-relative form "Z:NAME".
-static void canonicalDosPath(const Resolved& r, char* out, int size) {
+// The host path of a resolved name: a full path, or the name relative to Z:'s current directory when
+// that directory has no name any more.
+static void hostPathOf(const Resolved& r, char* out, int size) {
   char rel[hostPathBytes];
-  bool rooted = fromDriveRoot(r, rel, sizeof rel);
-  if (!rooted) std::snprintf(rel, sizeof rel, "%s", r.rel);
-  int n = std::snprintf(out, static_cast<size_t>(size), rooted ? "%c:\\" : "%c:", 'A' + r.drive);
-  for (const char* h = rel; *h != 0 && n < size - 1;) {
-    uint32_t u;
-    h += getUtf8(h, &u);
-    uint8_t c = u == '/' ? '\\' : unicodeToOem(foldCase(u));
-    if (c == 0) c = unicodeToOem(u);
-    out[n++] = static_cast<char>(c != 0 ? c : '?');
-  }
-  out[n < size ? n : size - 1] = 0;
+  if (r.fromCurrent && fromDriveRoot(r, rel, sizeof rel) && joinHost(out, size, "", rel)) return;
+  std::snprintf(out, static_cast<size_t>(size), "%s", r.host);
 }
 
-static bool endsWithWav(const char* path) {
-  size_t n = std::strlen(path);
-  if (n < 4) return false;
-  const char* e = path + n - 4;
-  return e[0] == '.' && (e[1] | 0x20) == 'w' && (e[2] | 0x20) == 'a' && (e[3] | 0x20) == 'v';
+// Tells the host of a file the program has opened, which it may trace.
+static void tellOpened(const Resolved& r, unsigned access) {
+  char path[hostPathBytes];
+  hostPathOf(r, path, sizeof path);
+  host().fileOpened(path, access);
 }
 
 static HFILE takeSlot(int fd) {
@@ -350,10 +359,9 @@ HFILE _lopen(const char* path, int mode) {
   int fd = openWithoutWaiting(r, flags, false, nullptr);
   if (fd < 0) return HFILE_ERROR;
   HFILE handle = takeSlot(fd);
-  if (handle != HFILE_ERROR && access != OF_WRITE && endsWithWav(r.host)) {
-    char dos[hostPathBytes];
-    canonicalDosPath(r, dos, sizeof dos);
-    host().soundFileOpened(dos);
+  if (handle != HFILE_ERROR) {
+    unsigned opened = access == OF_READWRITE ? hostFileRead | hostFileWrite : access == OF_WRITE ? hostFileWrite : hostFileRead;
+    tellOpened(r, opened);
   }
   return handle;
 }
@@ -368,7 +376,9 @@ HFILE _lcreat(const char* path, int) {
   if (!resolve(path, &r, Lookup::toCreate) || r.rel[0] == 0) return HFILE_ERROR;
   int fd = openWithoutWaiting(r, O_RDWR | O_CREAT | O_TRUNC | noFollowOn(r), true, nullptr, 0666);
   if (fd < 0) return HFILE_ERROR;
-  return takeSlot(fd);
+  HFILE handle = takeSlot(fd);
+  if (handle != HFILE_ERROR) tellOpened(r, hostFileWrite);  // made to be written
+  return handle;
 }
 
 int platformPrepareCreate(const char* path, HFILE* file) {
@@ -381,6 +391,7 @@ int platformPrepareCreate(const char* path, HFILE* file) {
   if (fd >= 0) {
     *file = takeSlot(fd);
     if (*file == HFILE_ERROR) return createFails;
+    tellOpened(r, hostFileWrite);
     return device ? createWritesDevice : createReplaces;
   }
   if (errno != ENOENT) return createFails;
@@ -460,10 +471,10 @@ int dosGetCurrentDir(int drive, char* buffer, int size) {
   buffer[n++] = '\\';
   for (const char* h = fileState.cwd[driveSlot(d)]; *h != 0;) {
     uint32_t u;
-    h += getUtf8(h, &u);
-    uint8_t c = u == '/' ? '\\' : unicodeToOem(u);
+    h += hostCharacter(h, &u);
+    uint8_t c = dosCharacter(u);
     if (n >= size - 1) return dosErrorPathNotFound;  // does not fit
-    buffer[n++] = static_cast<char>(c != 0 ? c : '?');
+    buffer[n++] = static_cast<char>(c);
   }
   if (n >= size) return dosErrorPathNotFound;
   buffer[n] = 0;
@@ -526,21 +537,27 @@ static void normaliseHostPath(char* path) {
   std::memcpy(path, out, static_cast<size_t>(n) + 1);
 }
 
-bool platformDosPathFromHost(const char* utf8HostPath, char* dosPath, int size) {
-  if (utf8HostPath == nullptr || dosPath == nullptr || size <= 0) return false;
-  char full[hostPathBytes];
-  if (utf8HostPath[0] == '/') {
-    std::snprintf(full, sizeof full, "%s", utf8HostPath);
+// A host path made absolute (from the process's folder) and normalised; false when it does not fit.
+static bool absoluteHostPath(const char* path, char* out, int size) {
+  if (path[0] == '/') {
+    std::snprintf(out, static_cast<size_t>(size), "%s", path);
   } else {
     char here[hostPathBytes];
     if (getcwd(here, sizeof here) == nullptr) return false;
-    int n = std::snprintf(full, sizeof full, "%s/%s", here, utf8HostPath);
-    if (n < 0 || n >= static_cast<int>(sizeof full)) return false;
+    int n = std::snprintf(out, static_cast<size_t>(size), "%s/%s", here, path);
+    if (n < 0 || n >= size) return false;
   }
-  normaliseHostPath(full);
+  normaliseHostPath(out);
+  return true;
+}
+
+bool platformDosPathFromHost(const char* utf8HostPath, char* dosPath, int size) {
+  if (utf8HostPath == nullptr || dosPath == nullptr || size <= 0) return false;
+  char full[hostPathBytes];
+  if (!absoluteHostPath(utf8HostPath, full, sizeof full)) return false;
+  // A root given relative (a relative VERBIA_PREFIX) is compared as the path is, from the process's folder.
   char root[hostPathBytes];
-  std::snprintf(root, sizeof root, "%s", host().driveCRoot());
-  normaliseHostPath(root);
+  if (!absoluteHostPath(host().driveCRoot(), root, sizeof root)) root[0] = 0;
   size_t rootLength = std::strlen(root);
   const char* rest;
   char drive;
@@ -559,13 +576,13 @@ bool platformDosPathFromHost(const char* utf8HostPath, char* dosPath, int size) 
   if (*rest == 0) rest = "/";
   while (*rest != 0) {
     uint32_t u;
-    rest += getUtf8(rest, &u);
-    uint8_t c = u == '/' ? '\\' : unicodeToOem(u);
+    rest += hostCharacter(rest, &u);
+    uint8_t c = dosCharacter(u);
     if (n >= size - 1) {
       dosPath[0] = 0;
       return false;
     }
-    dosPath[n++] = static_cast<char>(c != 0 ? c : '?');
+    dosPath[n++] = static_cast<char>(c);
   }
   dosPath[n] = 0;
   return true;

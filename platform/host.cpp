@@ -133,7 +133,7 @@ static const char* defaultDriveCRoot() {
   return hostState.driveRoot;
 }
 
-static void defaultSoundFileOpened(const char*) {}
+static void defaultFileOpened(const char*, unsigned) {}
 static bool defaultAudioOpen(int, int, int) { return false; }
 static void defaultAudioWrite(const uint8_t*, uint32_t, uintptr_t tag) { platformPostAudioDone(tag); }
 static void defaultAudioReset() {}
@@ -141,13 +141,33 @@ static void defaultAudioClose() {}
 static void defaultWake() {}
 
 static const HostBootstrap defaultHost = {
-    "default",          defaultAvailable,    defaultInit,          defaultShutdown,
-    defaultScreenInfo,  defaultWindowShow,   defaultWindowTitle,   defaultDrawText,
-    defaultCopyRows,    defaultFillCells,    defaultCaret,         defaultBell,
-    defaultMessageBox,  defaultNowMs,        defaultWaitUntil,     defaultTimeOfDay,
-    defaultClipboardSet, defaultClipboardGet, defaultDriveCRoot,   defaultSoundFileOpened,
-    defaultAudioOpen,   defaultAudioWrite,   defaultAudioReset,    defaultAudioClose,
-    defaultWake,        defaultMessageBoxDone, 0,
+    .name = "default",
+    .available = defaultAvailable,
+    .init = defaultInit,
+    .shutdown = defaultShutdown,
+    .screenInfo = defaultScreenInfo,
+    .windowShow = defaultWindowShow,
+    .windowTitle = defaultWindowTitle,
+    .drawText = defaultDrawText,
+    .copyRows = defaultCopyRows,
+    .fillCells = defaultFillCells,
+    .caret = defaultCaret,
+    .bell = defaultBell,
+    .messageBox = defaultMessageBox,
+    .nowMs = defaultNowMs,
+    .waitUntil = defaultWaitUntil,
+    .timeOfDay = defaultTimeOfDay,
+    .clipboardSet = defaultClipboardSet,
+    .clipboardGet = defaultClipboardGet,
+    .driveCRoot = defaultDriveCRoot,
+    .fileOpened = defaultFileOpened,
+    .audioOpen = defaultAudioOpen,
+    .audioWrite = defaultAudioWrite,
+    .audioReset = defaultAudioReset,
+    .audioClose = defaultAudioClose,
+    .wake = defaultWake,
+    .messageBoxDone = defaultMessageBoxDone,
+    .closeKey = 0,
 };
 
 // Every null entry gets the default's.
@@ -158,7 +178,7 @@ static HostBootstrap filledIn(const HostBootstrap& given) {
   FILL(available); FILL(init); FILL(shutdown); FILL(screenInfo); FILL(windowShow); FILL(windowTitle);
   FILL(drawText); FILL(copyRows); FILL(fillCells); FILL(caret); FILL(bell); FILL(messageBox);
   FILL(nowMs); FILL(waitUntil); FILL(timeOfDay); FILL(clipboardSet); FILL(clipboardGet);
-  FILL(driveCRoot); FILL(soundFileOpened); FILL(audioOpen); FILL(audioWrite); FILL(audioReset);
+  FILL(driveCRoot); FILL(fileOpened); FILL(audioOpen); FILL(audioWrite); FILL(audioReset);
   FILL(audioClose); FILL(wake); FILL(messageBoxDone);
 #undef FILL
   if (h.name == nullptr) h.name = "?";

@@ -11,6 +11,8 @@
 
 // Modifier bits of a key event.
 constexpr unsigned hostShift = 1, hostCtrl = 2, hostAlt = 4;
+// What a file was opened for (fileOpened).
+constexpr unsigned hostFileRead = 1, hostFileWrite = 2;
 
 struct HostScreenInfo {
   int cellWidth, cellHeight, ascent;  // pixels of one character cell of the fixed font
@@ -60,8 +62,10 @@ struct HostBootstrap {
   // ---- files ----
   // The host folder behind drive C: (UTF-8, no trailing slash).
   const char* (*driveCRoot)();
-  // Tells the host a file was opened to be played as sound (the sim host traces it).
-  void (*soundFileOpened)(const char* dosPath);
+  // Tells the host the program opened a file (with _lopen, _lcreat, or platformPrepareCreate on one
+  // that is there): its host path, absolute, or relative to Z:'s current directory when that directory
+  // has no name any more; access is hostFileRead | hostFileWrite. The sim host traces what it wants.
+  void (*fileOpened)(const char* hostPath, unsigned access);
 
   // ---- sound device: one open at a time, blocks played in the order written ----
   // Opens the device in this format; false when there is no device (waveOutOpen then fails).

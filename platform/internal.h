@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 
@@ -51,16 +52,3 @@ void resetFilesForTest();
 void resetClipboardForTest();
 void resetMemoryForTest();
 void resetMiscForTest();  // no message box voice
-
-// ---- code pages (codepage.cpp) ----
-// Unicode code point of a code page 850 byte, and the 850 byte of a code point (0 when it has none;
-// the code point 0 itself gives 0 too).
-uint32_t oemToUnicode(uint8_t c);
-uint8_t unicodeToOem(uint32_t codePoint);
-// Appends the UTF-8 form of a code point; returns the bytes written (0 when there is no room).
-int putUtf8(uint32_t codePoint, char* out, int room);
-// Decodes one UTF-8 character at text; returns its length (a malformed byte counts as one character,
-// U+FFFD).
-int getUtf8(const char* text, uint32_t* codePoint);
-// Case folding for the Latin range (A-Z and the accented capitals of Latin-1).
-uint32_t foldCase(uint32_t codePoint);

@@ -125,8 +125,8 @@ static bool speakMessageBox(const char* text, const char*, UINT) {
     if (withWords && !keyPressed()) speakBoxText(text);
     uint8_t key = readKey();
     stopSound();
-    if (key == 13) break;
-    if (key == 0) readKey();  // an extended key: its code goes with it
+    if (key == keyEnter) break;
+    if (key == extendedKeyPrefix) readKey();  // an extended key: its code goes with it
   }
   dropWaitingKeys(keepNoKey);
   sound = saved;

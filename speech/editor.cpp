@@ -175,7 +175,7 @@ static void changeSpeed() {
   do {
     last = readKeyAndSpeak();
   } while (keyPressed());
-  if (last == 27 || last == 13) return;
+  if (last == keyEscape || last == keyEnter) return;
   endSpeech();
   startSpeech(last - '0', soundDirectory());
 }
@@ -183,7 +183,7 @@ static void changeSpeed() {
 // Acts on an extended key; returns true when the key ends the editing.
 static bool extendedKey(Field& f, uint8_t code) {
   switch (code) {
-    case 75:  // Left
+    case extendedLeft:
       if (f.position > 1) {
         --f.position;
         speakCharCode(textAt(f.text, f.position));
@@ -191,7 +191,7 @@ static bool extendedKey(Field& f, uint8_t code) {
         playBeep();
       }
       return false;
-    case 77:  // Right
+    case extendedRight:
       if (f.position < f.maximumLength) {
         speakCharCode(textAt(f.text, f.position));
         ++f.position;
@@ -199,13 +199,13 @@ static bool extendedKey(Field& f, uint8_t code) {
         playBeep();
       }
       return false;
-    case 71:  // Home
+    case extendedHome:
       f.position = 1;
       return false;
-    case 79:  // End
+    case extendedEnd:
       f.position = lastNonBlank(f) + 1;
       return false;
-    case 83:  // Delete
+    case extendedDelete:
       // After the field's last place there is no character to remove: the beep says so.
       if (f.position <= f.maximumLength) {
         deleteAtPosition(f);
@@ -213,32 +213,32 @@ static bool extendedKey(Field& f, uint8_t code) {
         playBeep();
       }
       return false;
-    case 59:  // F1
+    case extendedF(1):
       speakNextWord(f);
       return false;
-    case 62:  // F4
+    case extendedF(4):
       speechState().echoTyping = !speechState().echoTyping;
       playPrompt(echoTyping() ? "_FALACI" : "_FALDLG");
       return false;
-    case 97:  // Ctrl+F4
+    case extendedCtrlF(4):
       changeSpeed();
       return false;
-    case 66:  // F8
+    case extendedF(8):
       speakClock();
       return false;
-    case 116:  // Ctrl+Right
+    case extendedCtrlRight:
       moveToNextWord(f);
       return false;
-    case 115:  // Ctrl+Left
+    case extendedCtrlLeft:
       moveToPreviousWord(f);
       return false;
-    case 94:  // Ctrl+F1
+    case extendedCtrlF(1):
       speakText(f.text);
       return false;
-    case 255:  // Ctrl+Insert
+    case extendedCtrlInsert:
       copyField(f);
       return false;
-    case 254:  // Shift+Insert
+    case extendedShiftInsert:
       pasteField(f);
       return false;
     case noCharacterKeyCode:  // a character with no code here cannot go in: heard as such, not lost unheard
@@ -252,13 +252,13 @@ static bool extendedKey(Field& f, uint8_t code) {
 // Acts on a single-byte key; returns true when the key ends the editing.
 static bool characterKey(Field& f, uint8_t code) {
   switch (code) {
-    case 13:
-    case 10:
-    case 27:
-    case 9:
+    case keyEnter:
+    case keyCtrlEnter:
+    case keyEscape:
+    case keyTab:
       return true;
-    case 8:    // Backspace
-    case 127:  // Ctrl+Backspace: erases too, rather than put an invisible character into a name
+    case keyBackspace:
+    case keyCtrlBackspace:  // erases too, rather than put an invisible character into a name
       if (f.position == 1) {
         playBeep();
       } else {
@@ -266,24 +266,24 @@ static bool characterKey(Field& f, uint8_t code) {
         deleteAtPosition(f);
       }
       return false;
-    case 3:  // Ctrl+C: where the cursor stands
+    case keyCtrlC:  // where the cursor stands
       speakText(textFromInt(f.position));
       return false;
-    case 4:  // Ctrl+D
+    case keyCtrlD:
       blankFrom(f, f.position);
       playPrompt("_APFCPO");
       return false;
-    case 25:  // Ctrl+Y
+    case keyCtrlY:
       blankFrom(f, 1);
       f.position = 1;
       playPrompt("_CPOAPA");
       return false;
-    case 238:  // reads the whole field; other speaking programs fall silent first
+    case keySpeakField:  // other speaking programs fall silent first
       signalStopSpeech();
       waitForSilence();
       speakText(f.text);
       return false;
-    case 239:
+    case keyIgnored:
       return false;
     default:
       if (!isControlCode(code)) insertCharacter(f, code);
@@ -327,7 +327,7 @@ uint8_t editSpokenField(ShortText& text, int column, int row, int maximumLength,
     drawVisible(f);
     moveCursor(static_cast<int16_t>(f.column + f.position - f.firstVisible), static_cast<int16_t>(f.row));
     uint8_t code = readEditingKey();
-    if (code == 0) {
+    if (code == extendedKeyPrefix) {
       uint8_t second = readEditingKey();
       if (extendedKey(f, second)) {
         ending = second;

@@ -41,7 +41,9 @@ void playClick() {
 }
 
 // Enter, Ctrl+Enter, Esc and Tab: the keys that end a field.
-static bool endsAField(uint8_t code) { return code == 13 || code == 10 || code == 27 || code == 9; }
+static bool endsAField(uint8_t code) {
+  return code == keyEnter || code == keyCtrlEnter || code == keyEscape || code == keyTab;
+}
 
 void playBeep() {
   // A beep answers a key that could not be taken: keys typed ahead of it would act on a field the user

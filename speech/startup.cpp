@@ -12,9 +12,6 @@
 static const char settingsFileName[] = "VERBIA.INI";
 static const char stopSpeechMarker[] = "c:\\calaboca.$$$";
 static const char defaultLettersDirectory[] = "c:\\verbia\\som\\letras\\";
-constexpr int lowestSpeed = 1;
-constexpr int highestSpeed = 5;
-constexpr int defaultSpeed = 2;
 
 SpeechState& speechState() {
   static SpeechState state;
@@ -54,33 +51,9 @@ static int16_t tuningSetting(const char* key) {
   return static_cast<int16_t>(readSettingsNumber(readSuiteSetting("TRADUTOR", key)));
 }
 
-struct SpeedRow {
-  const char* databaseName;
-  int16_t cut, minKeep, pause;
-  bool compress, raise;
-  bool fromSettings;  // speed 3 takes cut, keep and pause from CORTEFON, SOBRAFON and INTERPAL
-};
-
-static const SpeedRow speedTable[highestSpeed] = {
-    {"DIFONES", 1000, 1000, 100, false, false, false},
-    {"DIFONES3", 400, 1000, 0, false, false, false},
-    {"DIFONES2", 0, 0, 0, false, false, true},
-    {"DIFONES2", 200, 0, 0, true, false, false},
-    {"DIFONES", 200, 0, 0, true, true, false},
-};
-
 void readSynthTuning(int speed) {
   if (lightSpeedForced()) speed = defaultSpeed;
-  if (speed < lowestSpeed || speed > highestSpeed) speed = defaultSpeed;
-  int16_t cut = tuningSetting("CORTEFON");
-  int16_t minKeep = tuningSetting("SOBRAFON");
-  int16_t pause = tuningSetting("INTERPAL");
-  const SpeedRow& row = speedTable[speed - 1];
-  if (row.fromSettings) {
-    setSynthTuning(cut, minKeep, pause, row.compress, row.raise);
-  } else {
-    setSynthTuning(row.cut, row.minKeep, row.pause, row.compress, row.raise);
-  }
+  setSpeedTuning(speed, tuningSetting("CORTEFON"), tuningSetting("SOBRAFON"), tuningSetting("INTERPAL"));
 }
 
 void signalStopSpeech() {
@@ -99,20 +72,13 @@ void startSpeech(int speedMode, const ShortText& directory) {
   int speed = speedMode;
   if (lightSpeedForced()) {
     speed = defaultSpeed;
-  } else if (speed < lowestSpeed) {
+  } else if (speed < slowestSpeed) {
     speed = readSettingsNumber(readSuiteSetting("TRADUTOR", "VELOCIDADE"));
   }
-  if (speed < lowestSpeed || speed > highestSpeed) speed = defaultSpeed;
+  if (speed < slowestSpeed || speed > fastestSpeed) speed = defaultSpeed;
 
   SynthSettings& synth = synthSettings();
-  synth.diphoneDatabaseName = shortText(speedTable[speed - 1].databaseName);
-  int result = loadSpeechData();
-  if (result != 0 && speed == defaultSpeed) {
-    // Speed 2's own database is optional: the one of speeds 3 and 4 stands in for it.
-    freeSpeechData();
-    synth.diphoneDatabaseName = shortText("DIFONES2");
-    result = loadSpeechData();
-  }
+  int result = loadSpeechDataAtSpeed(speed);
   if (result != 0) {
     ShortText line = shortText("Erro de inicializa\xe7\xe3o: ");
     textAppend(line, textFromInt(result));

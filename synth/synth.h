@@ -93,6 +93,24 @@ const uint8_t* synthesisBlockBytesForTest();
 // Resets blockFill to 0 (the start of a transcription).
 void clearSynthesisBlock();
 
+// ---- speeds -------------------------------------------------------------------------------------
+constexpr int slowestSpeed = 1, fastestSpeed = 5, defaultSpeed = 2;
+// What a speed plays: its database and its tuning. Speed 3 is tuned by the settings (CORTEFON,
+// SOBRAFON, INTERPAL), which its caller reads.
+struct SpeedPreset {
+  const char* database;
+  int16_t cut, minKeep, pause;
+  bool compress, raise;
+  bool tunedBySettings;
+};
+// The preset of speed 1..5; any other speed gives speed 2's.
+const SpeedPreset& speedPreset(int speed);
+// loadSpeechData with the database of speed (others: speed 2); speed 2's own database is optional, and
+// DIFONES2 stands in for it. The loadSpeechData code.
+int loadSpeechDataAtSpeed(int speed);
+// setSynthTuning with the preset of speed; a speed tuned by the settings takes cut, minKeep and pause.
+void setSpeedTuning(int speed, int16_t cut, int16_t minKeep, int16_t pause);
+
 // ---- transcription to units ----------------------------------------------------------------------
 // Appends the sound of the whole transcription to the block, then flushes it. keepPunctuation false
 // turns the units of "_" and one of , . ; : into pauses.

@@ -13,28 +13,9 @@ static int16_t settingNumber(const char* key) {
   return static_cast<int16_t>(readSettingsNumber(value));
 }
 
-SpeedPreset speedPreset(int speed) {
-  switch (speed) {
-    case 1: return {"DIFONES", 1000, 1000, 100, false, false};
-    case 3: return {"DIFONES2", settingNumber("CORTEFON"), settingNumber("SOBRAFON"), settingNumber("INTERPAL"),
-                    false, false};
-    case 4: return {"DIFONES2", 200, 0, 0, true, false};
-    case 5: return {"DIFONES", 200, 0, 0, true, true};
-    default: return {"DIFONES3", 400, 1000, 0, false, false};
-  }
-}
-
 int loadVoiceAtSpeed(int speed) {
-  if (speed < 1 || speed > 5) speed = 2;
-  SpeedPreset preset = speedPreset(speed);
-  synthSettings().diphoneDatabaseName = shortText(preset.database);
-  int code = loadSpeechData();
-  if (code != 0 && speed == 2) {
-    freeSpeechData();
-    synthSettings().diphoneDatabaseName = shortText("DIFONES2");
-    code = loadSpeechData();
-  }
-  setSynthTuning(preset.cut, preset.minKeep, preset.pause, preset.compress, preset.raise);
+  int code = loadSpeechDataAtSpeed(speed);
+  setSpeedTuning(speed, settingNumber("CORTEFON"), settingNumber("SOBRAFON"), settingNumber("INTERPAL"));
   return code;
 }
 

@@ -7,16 +7,8 @@
 #include "common/latin1.h"
 #include "common/shorttext.h"
 
-struct SpeedPreset {
-  const char* database;
-  int16_t cut, minKeep, pause;
-  bool compress, raise;
-};
-// The row of the speed table for speed 1..5 (others give speed 2). Speed 3 takes CORTEFON, SOBRAFON
-// and INTERPAL of the settings.
-SpeedPreset speedPreset(int speed);
-// Sets the database and tuning of the speed and loads the speech data, retrying speed 2 with
-// DIFONES2 as the front end does; the loadSpeechData code.
+// Loads the speech data at speed 1..5 (others: 2) and tunes the synthesiser for it, as the front end
+// does, speed 3 from CORTEFON, SOBRAFON and INTERPAL of the settings; the loadSpeechData code.
 int loadVoiceAtSpeed(int speed);
 
 

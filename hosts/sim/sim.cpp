@@ -8,13 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/sim/simscript.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr int columns = 80, rows = 25;
-constexpr int maxEvents = 16384;            // script events
-constexpr int textPoolBytes = 262144;       // clipboard texts of a script
 constexpr int traceBytes = 4 << 20;         // trace kept in memory for in-process tests
 constexpr int maxTraceLines = 65536;
 constexpr int traceLineBytes = 2048;
@@ -26,19 +26,6 @@ constexpr int scriptFileLimitBytes = 4 << 20;
 constexpr uint64_t never = UINT64_MAX;
 constexpr uint64_t defaultTimeLimitMs = 3600000;  // an hour of virtual time ends any run
 constexpr int starvedExitCode = 3;
-
-enum class EventKind : uint8_t { key, close, clipboard, time, nothing };
-
-struct ScriptEvent {
-  EventKind kind;
-  bool timed;         // comes delayMs after the previous event; else when the program idles
-  uint64_t delayMs;
-  int virtualKey;
-  unsigned modifiers;
-  uint8_t character;
-  int text;           // clipboard: offset in the text pool; key: offset of its label
-  int seconds;        // time: seconds since midnight
-};
 
 struct SoundBlock {
   uintptr_t tag;
@@ -53,14 +40,11 @@ static struct {
   bool shutDown = false;
   uint64_t now = 0;
   uint64_t timeLimitMs = defaultTimeLimitMs;
-  // script
-  ScriptEvent events[maxEvents];
-  int eventCount = 0, nextEvent = 0;
+  // script: the one in use, and the one a new script is parsed into
+  SimScript scripts[2];
+  int current = 0;
+  int nextEvent = 0;
   uint64_t lastEventMs = 0;
-  char pool[textPoolBytes];
-  int poolUsed = 0;
-  ScriptEvent parsedEvents[maxEvents];  // a script being parsed, kept apart until it is known good
-  char parsedPool[textPoolBytes];
   // trace
   FILE* traceFile = nullptr;
   char trace[traceBytes];
@@ -91,18 +75,14 @@ static struct {
 
 // ---- text helpers -------------------------------------------------------------------------------
 
+// Windows Latin-1 to UTF-8: count characters at the most, up to a NUL, as many as fit in size with a
+// NUL after them.
 static int latin1ToUtf8(const uint8_t* text, int count, char* out, int size) {
   int n = 0;
   for (int i = 0; i < count && text[i] != 0; ++i) {
-    uint8_t c = text[i];
-    if (c < 0x80) {
-      if (n + 1 >= size) break;
-      out[n++] = static_cast<char>(c);
-    } else {
-      if (n + 2 >= size) break;
-      out[n++] = static_cast<char>(0xC0 | (c >> 6));
-      out[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
+    int put = putUtf8(unicodeFromCp1252(text[i]), out + n, size - 1 - n);
+    if (put == 0) break;
+    n += put;
   }
   if (size > 0) out[n] = 0;
   return n;
@@ -113,14 +93,6 @@ static void latin1Line(const char* latin1, char* out, int size) {
   for (char* p = out; *p != 0; ++p) {
     if (*p == '\n' || *p == '\r') *p = ' ';  // one event, one line
   }
-}
-
-// Code page 850 to UTF-8, for the DOS paths of sound files.
-static void oemLine(const char* oem, char* out, int size) {
-  char ansi[traceLineBytes];
-  std::snprintf(ansi, sizeof ansi, "%s", oem);
-  OemToAnsi(ansi, ansi);
-  latin1Line(ansi, out, size);
 }
 
 // ---- trace --------------------------------------------------------------------------------------
@@ -158,363 +130,52 @@ void simClearTrace() {
 
 // ---- the script ---------------------------------------------------------------------------------
 
-namespace {
-
-struct KeyName {
-  const char* name;
-  int virtualKey;
-};
-
-constexpr KeyName keyNames[] = {
-    {"Enter", VK_RETURN}, {"Esc", VK_ESCAPE}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},
-    {"Backspace", VK_BACK}, {"Space", VK_SPACE}, {"Delete", VK_DELETE}, {"Insert", VK_INSERT},
-    {"Home", VK_HOME}, {"End", VK_END}, {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT}, {"Up", VK_UP},
-    {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"F1", VK_F1}, {"F2", VK_F2},
-    {"F3", VK_F3}, {"F4", VK_F4}, {"F5", VK_F5}, {"F6", VK_F6}, {"F7", VK_F7}, {"F8", VK_F8},
-    {"F9", VK_F9}, {"F10", VK_F10}, {"F11", VK_F11}, {"F12", VK_F12}, {"Break", VK_PAUSE},
-    {"Packet", VK_PACKET},  // what a host gives for a character outside Windows Latin-1
-};
-
-// The US layout's punctuation keys: virtual key, character without and with Shift.
-struct PunctuationKey {
-  int virtualKey;
-  char plain, shifted;
-};
-constexpr PunctuationKey punctuationKeys[] = {
-    {0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'}, {0xBE, '.', '>'},
-    {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'},
-    {0xDE, '\'', '"'},
-};
-constexpr char shiftedDigits[] = ")!@#$%^&*(";
-// Latin-1 letters 0xC0..0xFF and the key of their bare letter (0: no letter key).
-constexpr char baseLetters[] = "AAAAAAACEEEEIIIIDNOOOOO\0OUUUUY\0\0AAAAAAACEEEEIIIIDNOOOOO\0OUUUUY\0Y";
-
-bool sameWord(const char* a, int length, const char* b) {
-  if (static_cast<int>(std::strlen(b)) != length) return false;
-  for (int i = 0; i < length; ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// The character a named key makes with its modifiers, as the platform's keyboard gives it.
-uint8_t keyCharacter(int vk, unsigned modifiers) {
-  bool shift = (modifiers & hostShift) != 0, ctrl = (modifiers & hostCtrl) != 0,
-       alt = (modifiers & hostAlt) != 0;
-  if (vk >= 'A' && vk <= 'Z') {
-    if (ctrl) return alt ? 0 : static_cast<uint8_t>(vk - 'A' + 1);
-    return static_cast<uint8_t>(shift && !alt ? vk : vk + 32);
-  }
-  if (vk >= '0' && vk <= '9') {
-    if (ctrl) return 0;
-    return static_cast<uint8_t>(shift && !alt ? shiftedDigits[vk - '0'] : vk);
-  }
-  switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return 13;
-    case VK_ESCAPE: return 27;
-    case VK_BACK: return 8;
-    case VK_TAB: return ctrl ? 0 : 9;
-    default: return 0;
-  }
-}
-
-// The key that types a Latin-1 character, with Shift where the character needs it.
-void keyForCharacter(uint8_t c, int* vk, unsigned* modifiers) {
-  *modifiers = 0;
-  *vk = 0;
-  if (c >= 'a' && c <= 'z') {
-    *vk = c - 32;
-  } else if (c >= 'A' && c <= 'Z') {
-    *vk = c;
-    *modifiers = hostShift;
-  } else if (c >= '0' && c <= '9') {
-    *vk = c;
-  } else if (c == ' ') {
-    *vk = VK_SPACE;
-  } else if (c == '\t') {
-    *vk = VK_TAB;
-  } else if (c >= 0xC0) {
-    char base = baseLetters[c - 0xC0];
-    if (base != 0) *vk = base;
-    if (c < 0xE0 && base != 0) *modifiers = hostShift;
-  } else {
-    for (const PunctuationKey& k : punctuationKeys) {
-      if (k.plain == static_cast<char>(c)) *vk = k.virtualKey;
-      if (k.shifted == static_cast<char>(c)) {
-        *vk = k.virtualKey;
-        *modifiers = hostShift;
-      }
-    }
-    for (int d = 0; d < 10; ++d) {
-      if (shiftedDigits[d] == static_cast<char>(c)) {
-        *vk = '0' + d;
-        *modifiers = hostShift;
-      }
-    }
-  }
-}
-
-struct Parser {
-  ScriptEvent* events;
-  int count;
-  char* pool;
-  int poolUsed;
-  uint64_t pendingWait;
-  bool waitSeen;
-  uint64_t paceMs;
-  char* error;
-  int errorSize;
-  int line;
-};
-
-bool parseFail(Parser& p, const char* what, const char* detail) {
-  if (p.error != nullptr && p.errorSize > 0) {
-    std::snprintf(p.error, static_cast<size_t>(p.errorSize), "line %d: %s%s", p.line, what, detail);
-  }
-  return false;
-}
-
-int parsePoolText(Parser& p, const char* text, int length) {
-  if (p.poolUsed + length + 1 > textPoolBytes) return -1;
-  int at = p.poolUsed;
-  std::memcpy(p.pool + at, text, static_cast<size_t>(length));
-  p.pool[at + length] = 0;
-  p.poolUsed += length + 1;
-  return at;
-}
-
-bool parseAdd(Parser& p, ScriptEvent e) {
-  if (p.count >= maxEvents) return parseFail(p, "too many events", "");
-  e.timed = p.waitSeen;
-  e.delayMs = p.pendingWait;
-  p.waitSeen = false;
-  p.pendingWait = 0;
-  p.events[p.count++] = e;
-  return true;
-}
-
-bool parseAddKey(Parser& p, int vk, unsigned modifiers, uint8_t character, const char* label, int labelLength) {
-  int text = parsePoolText(p, label, labelLength);
-  if (text < 0) return parseFail(p, "script too long", "");
-  return parseAdd(p, ScriptEvent{EventKind::key, false, 0, vk, modifiers, character, text, 0});
-}
-
-// UTF-8 to Latin-1; false for a character outside Latin-1.
-bool parseLatin1(Parser& p, const char* text, int length, char* out, int* outLength) {
-  int n = 0;
-  for (int i = 0; i < length;) {
-    uint8_t c = static_cast<uint8_t>(text[i]);
-    uint32_t u;
-    int size;
-    if (c < 0x80) {
-      u = c;
-      size = 1;
-    } else if ((c & 0xE0) == 0xC0 && i + 1 < length && (text[i + 1] & 0xC0) == 0x80) {
-      u = ((c & 0x1Fu) << 6) | (static_cast<uint8_t>(text[i + 1]) & 0x3Fu);
-      size = 2;
-    } else {
-      return parseFail(p, "not a Latin-1 character in: ", text);
-    }
-    if (u > 0xFF) return parseFail(p, "not a Latin-1 character in: ", text);
-    out[n++] = static_cast<char>(u);
-    i += size;
-  }
-  out[n] = 0;
-  *outLength = n;
-  return true;
-}
-
-bool parseNumber(const char* text, int length, uint64_t* value) {
-  if (length == 0 || length > 12) return false;
-  uint64_t v = 0;
-  for (int i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    v = v * 10 + static_cast<uint64_t>(text[i] - '0');
-  }
-  *value = v;
-  return true;
-}
-
-bool parseKey(Parser& p, const char* text, int length) {
-  unsigned modifiers = 0;
-  const char* name = text;
-  int nameLength = length;
-  for (;;) {
-    const char* plus = static_cast<const char*>(std::memchr(name, '+', static_cast<size_t>(nameLength)));
-    if (plus == nullptr || plus == name + nameLength - 1) break;
-    int prefix = static_cast<int>(plus - name);
-    if (sameWord(name, prefix, "Ctrl")) {
-      modifiers |= hostCtrl;
-    } else if (sameWord(name, prefix, "Shift")) {
-      modifiers |= hostShift;
-    } else if (sameWord(name, prefix, "Alt")) {
-      modifiers |= hostAlt;
-    } else {
-      return parseFail(p, "unknown modifier in key: ", text);
-    }
-    nameLength -= prefix + 1;
-    name = plus + 1;
-  }
-  int vk = 0;
-  if (nameLength == 1 && ((name[0] | 0x20) >= 'a' && (name[0] | 0x20) <= 'z')) {
-    vk = name[0] & ~0x20;
-  } else if (nameLength == 1 && name[0] >= '0' && name[0] <= '9') {
-    vk = name[0];
-  } else {
-    for (const KeyName& k : keyNames) {
-      if (sameWord(name, nameLength, k.name)) vk = k.virtualKey;
-    }
-  }
-  if (vk == 0) return parseFail(p, "unknown key: ", text);
-  if (vk == VK_PAUSE && (modifiers & hostCtrl) != 0) vk = VK_CANCEL;  // Ctrl+Break
-  uint8_t c = vk == VK_PAUSE || vk == VK_CANCEL ? 0 : keyCharacter(vk, modifiers);
-  return parseAddKey(p, vk, modifiers, c, text, length);
-}
-
-bool parseLine(Parser& p, const char* begin, int length) {
-  int i = 0;
-  while (i < length && (begin[i] == ' ' || begin[i] == '\t')) ++i;
-  if (i == length || begin[i] == '#') return true;
-  const char* word = begin + i;
-  int w = 0;
-  while (i + w < length && begin[i + w] != ' ' && begin[i + w] != '\t') ++w;
-  // The argument: everything after the one blank that follows the word, as written.
-  const char* arg = word + w + (i + w < length ? 1 : 0);
-  int argLength = static_cast<int>(begin + length - arg);
-  // For the words that take no text, blanks around the argument do not matter.
-  const char* trimmedArg = arg;
-  int trimmedLength = argLength;
-  while (trimmedLength > 0 && (*trimmedArg == ' ' || *trimmedArg == '\t')) {
-    ++trimmedArg;
-    --trimmedLength;
-  }
-  while (trimmedLength > 0 && (trimmedArg[trimmedLength - 1] == ' ' || trimmedArg[trimmedLength - 1] == '\t')) {
-    --trimmedLength;
-  }
-  char text[traceLineBytes];
-  if (argLength >= static_cast<int>(sizeof text)) return parseFail(p, "line too long", "");
-
-  if (sameWord(word, w, "type")) {
-    int n;
-    if (!parseLatin1(p, arg, argLength, text, &n)) return false;
-    for (int k = 0; k < n; ++k) {
-      uint8_t c = static_cast<uint8_t>(text[k]);
-      int vk;
-      unsigned modifiers;
-      keyForCharacter(c, &vk, &modifiers);
-      if (k > 0 && p.paceMs > 0) {
-        p.waitSeen = true;
-        p.pendingWait = p.paceMs;
-      }
-      char label[8];
-      int labelLength = latin1ToUtf8(&c, 1, label + 1, 6);
-      label[0] = '\'';
-      label[labelLength + 1] = '\'';
-      if (!parseAddKey(p, vk, modifiers, c, label, labelLength + 2)) return false;
-    }
-    return true;
-  }
-  if (sameWord(word, w, "key")) {
-    if (trimmedLength == 0) return parseFail(p, "key needs a name", "");
-    std::memcpy(text, trimmedArg, static_cast<size_t>(trimmedLength));
-    text[trimmedLength] = 0;
-    return parseKey(p, text, trimmedLength);
-  }
-  if (sameWord(word, w, "wait") || sameWord(word, w, "pace")) {
-    uint64_t ms;
-    if (!parseNumber(trimmedArg, trimmedLength, &ms)) return parseFail(p, "not a number of milliseconds: ", arg);
-    if (sameWord(word, w, "pace")) {
-      p.paceMs = ms;
-    } else {
-      p.pendingWait += ms;
-      p.waitSeen = true;
-    }
-    return true;
-  }
-  if (sameWord(word, w, "close")) {
-    return parseAdd(p, ScriptEvent{EventKind::close, false, 0, 0, 0, 0, -1, 0});
-  }
-  if (sameWord(word, w, "clipboard")) {
-    int n;
-    if (!parseLatin1(p, arg, argLength, text, &n)) return false;
-    int at = parsePoolText(p, text, n);
-    if (at < 0) return parseFail(p, "script too long", "");
-    return parseAdd(p, ScriptEvent{EventKind::clipboard, false, 0, 0, 0, 0, at, 0});
-  }
-  if (sameWord(word, w, "time")) {
-    int h = 0, m = 0, s = 0;
-    char tail = 0;
-    std::memcpy(text, trimmedArg, static_cast<size_t>(trimmedLength));
-    text[trimmedLength] = 0;
-    int got = std::sscanf(text, "%d:%d:%d%c", &h, &m, &s, &tail);
-    if (got < 2 || got > 3 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) {
-      return parseFail(p, "not a time of day HH:MM[:SS]: ", text);
-    }
-    return parseAdd(p, ScriptEvent{EventKind::time, false, 0, 0, 0, 0, -1, h * 3600 + m * 60 + s});
-  }
-  std::memcpy(text, word, static_cast<size_t>(w));
-  text[w] = 0;
-  return parseFail(p, "unknown word: ", text);
-}
-
-}  // namespace
-
 bool simLoadScript(const char* text, char* error, int errorSize) {
   if (error != nullptr && errorSize > 0) error[0] = 0;
-  Parser p{sim.parsedEvents, 0, sim.parsedPool, 0, 0, false, 0, error, errorSize, 0};
-  const char* s = text != nullptr ? text : "";
-  while (*s != 0) {
-    ++p.line;
-    const char* end = s;
-    while (*end != 0 && *end != '\n') ++end;
-    int length = static_cast<int>(end - s);
-    if (length > 0 && s[length - 1] == '\r') --length;
-    if (!parseLine(p, s, length)) return false;
-    s = *end == '\n' ? end + 1 : end;
+  // Parsed apart from the script in use, which a malformed one leaves as it was.
+  SimScript& parsed = sim.scripts[1 - sim.current];
+  SimScriptError problem;
+  if (!parseSimScript(text, parsed, problem)) {
+    if (error != nullptr && errorSize > 0) {
+      std::snprintf(error, static_cast<size_t>(errorSize), "line %d: %s", problem.line, problem.what);
+    }
+    return false;
   }
-  if (p.waitSeen) {  // a last wait keeps the program alive until its time
-    if (!parseAdd(p, ScriptEvent{EventKind::nothing, false, 0, 0, 0, 0, -1, 0})) return false;
-  }
-  std::memcpy(sim.events, sim.parsedEvents, sizeof(ScriptEvent) * static_cast<size_t>(p.count));
-  std::memcpy(sim.pool, sim.parsedPool, static_cast<size_t>(p.poolUsed));
-  sim.eventCount = p.count;
-  sim.poolUsed = p.poolUsed;
+  sim.current = 1 - sim.current;
   sim.nextEvent = 0;
   sim.lastEventMs = sim.now;
   return true;
 }
 
-int simPendingEvents() { return sim.eventCount - sim.nextEvent; }
+static const SimScript& script() { return sim.scripts[sim.current]; }
 
-static void deliver(const ScriptEvent& e) {
+int simPendingEvents() { return script().eventCount - sim.nextEvent; }
+
+static void deliver(const SimScriptEvent& e) {
   switch (e.kind) {
-    case EventKind::key:
-      traceLine("key %s", sim.pool + e.text);
+    case SimEventKind::key:
+      traceLine("key %s", script().texts + e.text);
       platformPostKey(e.virtualKey, true, e.modifiers, e.character);
       platformPostKey(e.virtualKey, false, e.modifiers, 0);
       break;
-    case EventKind::close:
+    case SimEventKind::close:
       traceLine("close");
       platformPostClose();
       break;
-    case EventKind::clipboard: {
-      std::snprintf(sim.clipboard, sizeof sim.clipboard, "%s", sim.pool + e.text);
+    case SimEventKind::clipboard: {
+      std::snprintf(sim.clipboard, sizeof sim.clipboard, "%s", script().texts + e.text);
       sim.clipboardHasText = true;
       char line[traceLineBytes];
       latin1Line(sim.clipboard, line, sizeof line);
       traceLine("clipboard %s", line);
       break;
     }
-    case EventKind::time:
+    case SimEventKind::time:
       sim.daySeconds = e.seconds;
       sim.dayBaseMs = sim.now;
       traceLine("time %02d:%02d:%02d", e.seconds / 3600, e.seconds / 60 % 60, e.seconds % 60);
       break;
-    case EventKind::nothing:
+    case SimEventKind::nothing:
       break;
   }
 }
@@ -616,8 +277,8 @@ static void simWaitUntil(uint64_t deadlineMs) {
     if (finishPlayedBlocks()) return;
     bool idle = platformProgramWaits() && sim.blockCount == 0 && platformNextTimerMs() == never;
     uint64_t next = never;
-    if (sim.nextEvent < sim.eventCount) {
-      const ScriptEvent& e = sim.events[sim.nextEvent];
+    if (sim.nextEvent < script().eventCount) {
+      const SimScriptEvent& e = script().events[sim.nextEvent];
       if (e.timed) {
         next = sim.lastEventMs + e.delayMs;
       } else if (idle) {
@@ -642,8 +303,8 @@ static void simWaitUntil(uint64_t deadlineMs) {
     }
     if (t > sim.now) sim.now = t;
     finishPlayedBlocks();
-    if (sim.nextEvent < sim.eventCount && next <= sim.now) {
-      deliver(sim.events[sim.nextEvent++]);
+    if (sim.nextEvent < script().eventCount && next <= sim.now) {
+      deliver(script().events[sim.nextEvent++]);
       sim.lastEventMs = sim.now;
     }
     if (platformEventsPending() || sim.now >= deadlineMs) return;
@@ -791,9 +452,49 @@ void simSetClipboard(const char* latin1) {
   sim.clipboardHasText = true;
 }
 
-static void simSoundFileOpened(const char* dosPath) {
+static bool endsWithWav(const char* path) {
+  size_t n = std::strlen(path);
+  if (n < 4) return false;
+  const char* e = path + n - 4;
+  return e[0] == '.' && (e[1] | 0x20) == 'w' && (e[2] | 0x20) == 'a' && (e[3] | 0x20) == 'v';
+}
+
+// A character of a DOS path as a DOS listing shows it: its capital where code page 850 has one.
+static uint32_t shownAsDos(uint32_t code) {
+  uint8_t byte;
+  return cp850FromUnicode(foldCase(code), &byte) ? foldCase(code) : code;
+}
+
+// A recording read is traced by its DOS path, upper-cased as DOS shows names
+// ("C:\VERBIA\SOM\LETRAS\_97.WAV"), in UTF-8; one in a current directory that has no name any more
+// by its name on the drive ("Z:NAME.WAV").
+static void simFileOpened(const char* hostPath, unsigned access) {
+  if ((access & hostFileRead) == 0 || !endsWithWav(hostPath)) return;
   char line[traceLineBytes];
-  oemLine(dosPath, line, sizeof line);
+  int n = 0;
+  if (hostPath[0] == '/') {
+    char dos[traceLineBytes];
+    if (!platformDosPathFromHost(hostPath, dos, sizeof dos)) return;
+    for (const uint8_t* p = reinterpret_cast<const uint8_t*>(dos); *p != 0; ++p) {
+      int put = putUtf8(shownAsDos(unicodeFromCp850(*p)), line + n, traceLineBytes - 1 - n);
+      if (put == 0) break;
+      n += put;
+    }
+  } else {
+    n = std::snprintf(line, sizeof line, "Z:");
+    for (const char* p = hostPath; *p != 0;) {
+      uint32_t code;
+      int length = getUtf8(p, utf8MaxBytes, &code);
+      uint8_t byte;
+      if (length <= 0 || !cp850FromUnicode(code, &byte)) code = '?';  // what DOS cannot show
+      if (code == '/') code = '\\';
+      int put = putUtf8(shownAsDos(code), line + n, traceLineBytes - 1 - n);
+      if (put == 0) break;
+      n += put;
+      p += length > 0 ? length : 1;
+    }
+  }
+  line[n] = 0;
   traceLine("sound-file %s", line);
 }
 
@@ -814,22 +515,13 @@ static bool readWholeFile(const char* path, char** text) {
   return true;
 }
 
-static bool parseClock(const char* text, int* seconds) {
-  int h = 0, m = 0, s = 0;
-  char tail = 0;
-  int got = std::sscanf(text, "%d:%d:%d%c", &h, &m, &s, &tail);
-  if (got < 2 || got > 3 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
-  *seconds = h * 3600 + m * 60 + s;
-  return true;
-}
-
 static bool simInit() {
   if (!sim.initialised) {
     clearScreen();
     sim.initialised = true;
   }
   if (const char* clock = std::getenv("VERBIA_SIM_CLOCK")) {
-    if (!parseClock(clock, &sim.daySeconds)) {
+    if (!parseSimClock(clock, &sim.daySeconds)) {
       std::fprintf(stderr, "verbia: VERBIA_SIM_CLOCK=%s is not a time of day HH:MM:SS\n", clock);
       return false;
     }
@@ -885,8 +577,9 @@ static void simShutdown(int exitCode) {
 static bool simAvailable() { return true; }
 
 void simResetForTest() {
-  sim.eventCount = sim.nextEvent = 0;
-  sim.poolUsed = 0;
+  sim.scripts[sim.current].eventCount = 0;
+  sim.scripts[sim.current].textsUsed = 0;
+  sim.nextEvent = 0;
   sim.lastEventMs = sim.now;
   simClearTrace();
   clearScreen();
@@ -903,31 +596,31 @@ void simResetForTest() {
 }
 
 const HostBootstrap simHost = {
-    "sim",
-    simAvailable,
-    simInit,
-    simShutdown,
-    simScreenInfo,
-    simWindowShow,
-    simWindowTitleSet,
-    simDrawText,
-    simCopyRows,
-    simFillCells,
-    simCaretSet,
-    simBell,
-    simMessageBox,
-    simNow,
-    simWaitUntil,
-    simTimeOfDay,
-    simClipboardSet,
-    simClipboardGet,
-    nullptr,  // drive C: is the data folder's, as by default
-    simSoundFileOpened,
-    simAudioOpen,
-    simAudioWrite,
-    simAudioReset,
-    simAudioClose,
-    nullptr,  // everything happens on the program's thread: nothing to wake
-    simMessageBoxDone,
-    0,  // the script's close is the close button's
+    .name = "sim",
+    .available = simAvailable,
+    .init = simInit,
+    .shutdown = simShutdown,
+    .screenInfo = simScreenInfo,
+    .windowShow = simWindowShow,
+    .windowTitle = simWindowTitleSet,
+    .drawText = simDrawText,
+    .copyRows = simCopyRows,
+    .fillCells = simFillCells,
+    .caret = simCaretSet,
+    .bell = simBell,
+    .messageBox = simMessageBox,
+    .nowMs = simNow,
+    .waitUntil = simWaitUntil,
+    .timeOfDay = simTimeOfDay,
+    .clipboardSet = simClipboardSet,
+    .clipboardGet = simClipboardGet,
+    .driveCRoot = nullptr,  // drive C: is the data folder's, as by default
+    .fileOpened = simFileOpened,
+    .audioOpen = simAudioOpen,
+    .audioWrite = simAudioWrite,
+    .audioReset = simAudioReset,
+    .audioClose = simAudioClose,
+    .wake = nullptr,  // everything happens on the program's thread: nothing to wake
+    .messageBoxDone = simMessageBoxDone,
+    .closeKey = 0,  // the script's close is the close button's
 };

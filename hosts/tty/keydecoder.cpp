@@ -1,5 +1,6 @@
 #include "hosts/tty/keydecoder.h"
 
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 
@@ -38,13 +39,6 @@ const KeypadKey keypadKeys[] = {
     {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'p', '0'}, {'q', '1'},
     {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
     {'X', '='},
-};
-
-// Code page 1252's characters 0x80..0x9F; 0 where it defines none.
-const uint16_t windows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 enum class Parse { complete, incomplete, invalid };
@@ -98,7 +92,7 @@ bool keyFromCode(uint32_t code, unsigned mods, TtyKey& out) {
   }
   uint8_t byte;
   if (code < 32) return false;
-  if (!unicodeToWindows1252(code, &byte)) {
+  if (!cp1252FromUnicode(code, &byte)) {
     out = key(VK_PACKET, mods, 0);
     return true;
   }
@@ -131,23 +125,11 @@ bool keyFromByte(uint8_t c, TtyKey& out) {
   return keyFromCode(c, 0, out);
 }
 
-int utf8Length(uint8_t lead) {
-  if (lead >= 0xc2 && lead <= 0xdf) return 2;
-  if (lead >= 0xe0 && lead <= 0xef) return 3;
-  if (lead >= 0xf0 && lead <= 0xf4) return 4;
-  return 0;
-}
-
 // A UTF-8 character at p; complete with its code point, incomplete, or invalid (not UTF-8).
 Parse parseUtf8(const uint8_t* p, int n, int& used, uint32_t& code) {
-  int length = utf8Length(p[0]);
+  int length = getUtf8(reinterpret_cast<const char*>(p), n, &code);
+  if (length < 0) return Parse::incomplete;
   if (length == 0) return Parse::invalid;
-  code = p[0] & (0x7f >> length);
-  for (int i = 1; i < length; ++i) {
-    if (i >= n) return Parse::incomplete;
-    if ((p[i] & 0xc0) != 0x80) return Parse::invalid;
-    code = (code << 6) | (p[i] & 0x3f);
-  }
   used = length;
   return Parse::complete;
 }
@@ -322,23 +304,3 @@ int decodeTtyByte(TtyKeyDecoder& decoder, uint8_t byte, TtyKey out[ttyKeysPerFee
 bool ttyDecoderPending(const TtyKeyDecoder& decoder) { return decoder.count > 0; }
 
 int flushTtyDecoder(TtyKeyDecoder& decoder, TtyKey out[ttyKeysPerFeed]) { return drain(decoder, out, true); }
-
-bool unicodeToWindows1252(uint32_t code, uint8_t* byte) {
-  if (code < 0x80 || (code >= 0xa0 && code <= 0xff)) {
-    *byte = static_cast<uint8_t>(code);
-    return true;
-  }
-  for (int i = 0; i < 32; ++i) {
-    if (windows1252High[i] != 0 && windows1252High[i] == code) {
-      *byte = static_cast<uint8_t>(0x80 + i);
-      return true;
-    }
-  }
-  return false;
-}
-
-uint32_t windows1252ToUnicode(uint8_t byte) {
-  if (byte < 0x80 || byte >= 0xa0) return byte;
-  uint16_t code = windows1252High[byte - 0x80];
-  return code != 0 ? code : '?';
-}

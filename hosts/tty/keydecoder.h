@@ -27,8 +27,3 @@ bool ttyDecoderPending(const TtyKeyDecoder& decoder);
 // After the timeout: the held bytes taken as they stand (a lone Esc is the Esc key, a lone high byte a
 // Latin-1 character, an unfinished escape sequence is dropped). Returns the number of keys.
 int flushTtyDecoder(TtyKeyDecoder& decoder, TtyKey out[ttyKeysPerFeed]);
-
-// The Windows Latin-1 byte of a Unicode character; false when code page 1252 lacks it.
-bool unicodeToWindows1252(uint32_t code, uint8_t* byte);
-// The Unicode character of a Windows Latin-1 byte; the five bytes 1252 leaves undefined give '?'.
-uint32_t windows1252ToUnicode(uint8_t byte);

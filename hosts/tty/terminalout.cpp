@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "hosts/tty/keydecoder.h"
-
 namespace {
 
 struct Rgb {
@@ -105,19 +103,7 @@ int formatColours(char out[sgrBytes], TtyColourDepth depth, uint32_t fg, uint32_
   return n > 0 && n < sgrBytes ? n : 0;
 }
 
-int latin1ToUtf8(uint8_t byte, char out[4]) {
-  uint32_t code = byte < 32 || byte == 127 ? '?' : windows1252ToUnicode(byte);
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xc0 | (code >> 6));
-    out[1] = static_cast<char>(0x80 | (code & 0x3f));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xe0 | (code >> 12));
-  out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3f));
-  out[2] = static_cast<char>(0x80 | (code & 0x3f));
-  return 3;
+int latin1ToUtf8(uint8_t byte, char out[utf8MaxBytes]) {
+  uint32_t code = byte < 32 || byte == 127 ? '?' : unicodeFromCp1252(byte);
+  return putUtf8(code, out, utf8MaxBytes);
 }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/codepage.h"
+
 enum class TtyColourDepth { colours16, colours256, trueColour };
 
 // The depth from the environment: COLORTERM truecolor or 24bit, else TERM naming 256 colours, else 16.
@@ -19,4 +21,4 @@ int formatColours(char out[sgrBytes], TtyColourDepth depth, uint32_t fg, uint32_
 
 // Appends the UTF-8 form of a Windows Latin-1 byte; control bytes and undefined bytes become '?', so
 // nothing from the program's text can act on the terminal. Returns the number of bytes (1 to 3).
-int latin1ToUtf8(uint8_t byte, char out[4]);
+int latin1ToUtf8(uint8_t byte, char out[utf8MaxBytes]);

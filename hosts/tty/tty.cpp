@@ -677,38 +677,38 @@ void ttyProblem(const char** portuguese, const char** english) {
 }
 
 const HostBootstrap ttyHost = {
-    "tty",
-    ttyAvailable,
-    ttyInit,
-    ttyShutdown,
-    ttyScreenInfo,
-    ttyWindowShow,
-    ttyWindowTitle,
-    ttyDrawText,
-    ttyCopyRows,
-    ttyFillCells,
-    ttyCaret,
-    ttyBell,
-    ttyMessageBox,
-    nowMs,
-    ttyWaitUntil,
-    ttyTimeOfDay,
-    ttyClipboardSet,
-    ttyClipboardGet,
-    nullptr,  // driveCRoot: the platform's default, $VERBIA_PREFIX/drive_c
-    nullptr,  // soundFileOpened
+    .name = "tty",
+    .available = ttyAvailable,
+    .init = ttyInit,
+    .shutdown = ttyShutdown,
+    .screenInfo = ttyScreenInfo,
+    .windowShow = ttyWindowShow,
+    .windowTitle = ttyWindowTitle,
+    .drawText = ttyDrawText,
+    .copyRows = ttyCopyRows,
+    .fillCells = ttyFillCells,
+    .caret = ttyCaret,
+    .bell = ttyBell,
+    .messageBox = ttyMessageBox,
+    .nowMs = nowMs,
+    .waitUntil = ttyWaitUntil,
+    .timeOfDay = ttyTimeOfDay,
+    .clipboardSet = ttyClipboardSet,
+    .clipboardGet = ttyClipboardGet,
+    .driveCRoot = nullptr,  // the platform's default, $VERBIA_PREFIX/drive_c
+    .fileOpened = nullptr,
 #ifdef VERBIA_TTY_AUDIO
-    hostAudioOpen,
-    hostAudioWrite,
-    hostAudioReset,
-    hostAudioClose,
+    .audioOpen = hostAudioOpen,
+    .audioWrite = hostAudioWrite,
+    .audioReset = hostAudioReset,
+    .audioClose = hostAudioClose,
 #else
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    .audioOpen = nullptr,  // no sound device in this build: the program runs silent
+    .audioWrite = nullptr,
+    .audioReset = nullptr,
+    .audioClose = nullptr,
 #endif
-    wake,
-    ttyMessageBoxDone,
-    0x11,  // Ctrl+Q closes: a terminal has no close button of ours
+    .wake = wake,
+    .messageBoxDone = ttyMessageBoxDone,
+    .closeKey = 0x11,  // Ctrl+Q closes: a terminal has no close button of ours
 };

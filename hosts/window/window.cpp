@@ -12,6 +12,7 @@
 #include "hosts/window/windowbox.h"
 #include "hosts/window/windowkeys.h"
 #include "hosts/window/windowtext.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 
 namespace {
@@ -79,7 +80,7 @@ SDL_Surface* glyphOf(uint8_t byte) {
   if (win.glyphTried[byte]) return win.glyphs[byte];
   win.glyphTried[byte] = true;
   if (byte <= ' ' || byte == 0x7f) return nullptr;  // blanks; control bytes are never stored in cells
-  uint32_t code = windowsLatin1ToUnicode(byte);
+  uint32_t code = unicodeFromCp1252(byte);
   if (!sdl.TTF_GlyphIsProvided32(win.font, code)) code = '?';
   SDL_Surface* rendered = sdl.TTF_RenderGlyph32_Blended(win.font, code, SDL_Color{255, 255, 255, 255});
   if (rendered == nullptr) return nullptr;
@@ -637,7 +638,7 @@ const HostBootstrap windowHost = {
     .clipboardSet = windowClipboardSet,
     .clipboardGet = windowClipboardGet,
     .driveCRoot = nullptr,  // the platform's default, $VERBIA_PREFIX/drive_c
-    .soundFileOpened = nullptr,
+    .fileOpened = nullptr,
     .audioOpen = hostAudioOpen,
     .audioWrite = hostAudioWrite,
     .audioReset = hostAudioReset,

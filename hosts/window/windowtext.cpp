@@ -2,14 +2,9 @@
 
 #include <cstring>
 
-namespace {
+#include "platform/codepage.h"
 
-// 0x80..0x9F of code page 1252 (the Unicode Consortium's CP1252.TXT); 0 where the byte is undefined.
-constexpr uint16_t windowsHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
+namespace {
 
 // Combining accents and the letters they make: each pair is the plain letter and its accented form.
 struct Accent {
@@ -39,84 +34,21 @@ uint8_t composed(uint8_t letter, uint32_t mark) {
 
 bool isCombiningMark(uint32_t code) { return code >= 0x0300 && code <= 0x036F; }
 
-int putUtf8(uint32_t code, char out[4]) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (code >> 6));
-    out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | (code >> 12));  // everything of 1252 lies below U+10000
-  out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  out[2] = static_cast<char>(0x80 | (code & 0x3F));
-  return 3;
-}
-
-// Decodes one well-formed UTF-8 character (no overlongs, no surrogates); its length, 0 when the bytes
-// at text are not one.
-int getUtf8(const uint8_t* text, uint32_t* code) {
-  uint8_t lead = text[0];
-  int length;
-  uint32_t value, least;
-  if (lead < 0x80) {
-    *code = lead;
-    return 1;
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, value = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, value = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, value = lead & 0x07u, least = 0x10000;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) return 0;  // also stops at the NUL
-    value = (value << 6) | (text[i] & 0x3Fu);
-  }
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  *code = value;
-  return length;
-}
-
 }  // namespace
-
-uint32_t windowsLatin1ToUnicode(uint8_t byte) {
-  if (byte < 0x80 || byte >= 0xA0) return byte;
-  uint16_t code = windowsHigh[byte - 0x80];
-  return code != 0 ? code : '?';
-}
-
-bool unicodeToWindowsLatin1(uint32_t code, uint8_t* byte) {
-  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
-    *byte = static_cast<uint8_t>(code);
-    return true;
-  }
-  for (int i = 0; i < 32; ++i) {
-    if (windowsHigh[i] != 0 && windowsHigh[i] == code) {
-      *byte = static_cast<uint8_t>(0x80 + i);
-      return true;
-    }
-  }
-  return false;
-}
 
 int latin1ToUtf8Text(const char* latin1, char* utf8, int size, bool desktopLineEnds) {
   if (size <= 0) return 0;
   int n = 0;
   for (const uint8_t* p = reinterpret_cast<const uint8_t*>(latin1); *p != 0; ++p) {
-    uint32_t code = windowsLatin1ToUnicode(*p);
+    uint32_t code = unicodeFromCp1252(*p);
     if (*p == '\r' && desktopLineEnds) {
       code = '\n';
       if (p[1] == '\n') ++p;
     } else if ((*p < 32 && *p != '\t' && *p != '\n' && *p != '\r') || *p == 0x7f) {
       code = '?';
     }
-    char bytes[4];
-    int length = putUtf8(code, bytes);
+    char bytes[utf8MaxBytes];
+    int length = putUtf8(code, bytes, utf8MaxBytes);
     if (n + length > size - 1) break;
     std::memcpy(utf8 + n, bytes, static_cast<size_t>(length));
     n += length;
@@ -131,9 +63,9 @@ int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineE
   const uint8_t* p = reinterpret_cast<const uint8_t*>(utf8);
   while (*p != 0) {
     uint32_t code = 0;
-    int length = getUtf8(p, &code);
+    int length = getUtf8(reinterpret_cast<const char*>(p), utf8MaxBytes, &code);
     uint8_t byte = 0;
-    if (length == 0) {
+    if (length <= 0) {
       length = 1;
       byte = *p;  // not UTF-8: a Latin-1 byte from an older program
     } else if (isCombiningMark(code)) {
@@ -141,7 +73,7 @@ int utf8ToLatin1Text(const char* utf8, char* latin1, int size, bool programLineE
       if (accented != 0) latin1[n - 1] = static_cast<char>(accented);
       p += length;
       continue;  // a mark that fits nothing is dropped: the letter alone reads better than a '?'
-    } else if (!unicodeToWindowsLatin1(code, &byte)) {
+    } else if (!cp1252FromUnicode(code, &byte)) {
       byte = static_cast<uint8_t>(lacking);
     }
     p += length;

@@ -3,11 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// The Unicode character of a Windows Latin-1 byte; the five bytes 1252 leaves undefined give '?'.
-uint32_t windowsLatin1ToUnicode(uint8_t byte);
-// The Windows Latin-1 byte of a Unicode character; false when code page 1252 lacks it.
-bool unicodeToWindowsLatin1(uint32_t code, uint8_t* byte);
-
 // Line ends on the way: the program's CR LF (and a lone CR) become the desktop's LF when
 // desktopLineEnds is set; otherwise they are kept as they are.
 // Converts a NUL-terminated Latin-1 text into UTF-8 of at most size - 1 bytes and a NUL, never cutting

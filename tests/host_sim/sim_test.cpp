@@ -107,7 +107,7 @@ TEST_F(Sim, MalformedScriptsAreRefusedWithTheirLine) {
       {"key Hyper+A\n", "line 1: unknown modifier in key: Hyper+A"},
       {"wait soon\n", "line 1: not a number of milliseconds: soon"},
       {"time 25:00\n", "line 1: not a time of day HH:MM[:SS]: 25:00"},
-      {"type \xe2\x82\xac\n", "line 1: not a Latin-1 character"},
+      {"type \xc5\x91\n", "line 1: not a Latin-1 character"},
       {"press Enter\n", "line 1: unknown word: press"},
   };
   loadScript("key Enter\n");

@@ -121,19 +121,4 @@ TEST(TtyKeyDecoder, HeldBytesWaitForTheTimeout) {
   EXPECT_EQ(keys[0].character, 'q');
 }
 
-TEST(TtyKeyDecoder, CodePage1252RoundTrip) {
-  for (int b = 0; b < 256; ++b) {
-    uint32_t code = windows1252ToUnicode(static_cast<uint8_t>(b));
-    uint8_t back = 0;
-    if (code == '?' && b != '?') {
-      EXPECT_FALSE(unicodeToWindows1252(static_cast<uint32_t>(b), &back)) << b;  // undefined in 1252
-      continue;
-    }
-    ASSERT_TRUE(unicodeToWindows1252(code, &back)) << b;
-    EXPECT_EQ(back, b);
-  }
-  EXPECT_EQ(windows1252ToUnicode(0x80), 0x20acu);
-  EXPECT_EQ(windows1252ToUnicode(0x9f), 0x178u);
-}
-
 }  // namespace

@@ -79,9 +79,6 @@ TEST(WindowText, EveryDefinedByteMakesTheRoundTrip) {
     if (b == 0x81 || b == 0x8d || b == 0x8f || b == 0x90 || b == 0x9d || b == 0x7f) continue;
     std::string one(1, static_cast<char>(b));
     EXPECT_EQ(toLatin1(toUtf8(one)), one) << b;
-    uint8_t back = 0;
-    ASSERT_TRUE(unicodeToWindowsLatin1(windowsLatin1ToUnicode(static_cast<uint8_t>(b)), &back)) << b;
-    EXPECT_EQ(back, b);
   }
 }
 

@@ -219,6 +219,11 @@ TEST_F(Files, RelativeNamesStayInAWorkingFolderWithoutAPath) {
       std::string upper = name;
       for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       EXPECT_EQ(readDos(upper.c_str()), "x");  // the lookup without regard to case reads that folder too
+      // A recording read there is traced by its name on the drive, the folder having none; made, it is not.
+      ASSERT_TRUE(createDos("voz.wav", "RIFF"));
+      EXPECT_FALSE(traceHas("sound-file")) << traceText();
+      EXPECT_EQ(readDos("VOZ.WAV"), "RIFF");
+      EXPECT_TRUE(traceHas("sound-file Z:VOZ.WAV")) << traceText();
     }
     struct stat st;
     EXPECT_NE(lstat(("/" + name).c_str(), &st), 0);

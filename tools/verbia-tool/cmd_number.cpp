@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/latin1.h"
 #include "numbers/numberwords.h"
 
 int tool_number(int argc, char** argv) {
@@ -22,15 +23,8 @@ int tool_number(int argc, char** argv) {
       continue;
     }
     ShortText words = numberToWords(static_cast<int32_t>(value));
-    for (int i = 0; i < words.length; ++i) {
-      auto c = static_cast<unsigned char>(words.chars[i]);
-      if (c < 0x80) {
-        std::putchar(c);
-      } else {
-        std::putchar(0xC0 | (c >> 6));
-        std::putchar(0x80 | (c & 0x3F));
-      }
-    }
+    char utf8[utf8BytesPerLatin1 * shortTextCapacity];
+    std::fwrite(utf8, 1, latin1ToUtf8Into(words.chars, static_cast<size_t>(words.length), utf8, sizeof utf8), stdout);
     std::putchar('\n');
   }
   return status;

@@ -46,18 +46,8 @@ void put(const char* bytes, size_t count) {
 }
 
 void putLatin1AsUtf8(const ShortText& text) {
-  char bytes[2 * shortTextCapacity];
-  int n = 0;
-  for (int i = 0; i < text.length; ++i) {
-    auto c = static_cast<uint8_t>(text.chars[i]);
-    if (c < 0x80) {
-      bytes[n++] = static_cast<char>(c);
-    } else {
-      bytes[n++] = static_cast<char>(0xC0 | (c >> 6));
-      bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  put(bytes, static_cast<size_t>(n));
+  char bytes[utf8BytesPerLatin1 * shortTextCapacity];
+  put(bytes, latin1ToUtf8Into(text.chars, static_cast<size_t>(text.length), bytes, sizeof bytes));
 }
 
 // A host path as the file layer's name: the platform's DOS path for it, back in the Windows set (the file
@@ -72,20 +62,13 @@ bool fileNameFromHost(const char* hostPath, ShortText& name) {
 }
 
 void reportRuleLine(int lineNumber, const ShortText& line, const char* reason) {
-  char shown[2 * shortTextCapacity + 1];
-  int n = 0;
-  for (int i = 0; i < line.length; ++i) {
-    auto c = static_cast<uint8_t>(line.chars[i]);
-    if (c < 0x20 || c == 0x7F) {
-      shown[n++] = '?';
-    } else if (c < 0x80) {
-      shown[n++] = static_cast<char>(c);
-    } else {
-      shown[n++] = static_cast<char>(0xC0 | (c >> 6));
-      shown[n++] = static_cast<char>(0x80 | (c & 0x3F));
-    }
+  ShortText visible = line;  // control characters would act on the terminal
+  for (int i = 0; i < visible.length; ++i) {
+    auto c = static_cast<uint8_t>(visible.chars[i]);
+    if (c < 0x20 || c == 0x7F) visible.chars[i] = '?';
   }
-  shown[n] = 0;
+  char shown[utf8BytesPerLatin1 * shortTextCapacity + 1];
+  shown[latin1ToUtf8Into(visible.chars, static_cast<size_t>(visible.length), shown, sizeof shown - 1)] = 0;
   std::fprintf(stderr, "%s:%d: %s: \"%s\"\n", phoneticTool.rulesName, lineNumber, reason, shown);
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "common/latin1.h"
 #include "platform/platform.h"
 #include "synth/synth.h"
 #include "synth/voicetools.h"
@@ -62,16 +63,10 @@ void observe(const ShortText& name, double, bool, int depth, LookupOutcome outco
 
 void discardSamples(uint8_t*, uint16_t) {}
 
-void putUtf8(const ShortText& latin1) {
-  for (int i = 0; i < latin1.length; ++i) {
-    auto c = static_cast<uint8_t>(latin1.chars[i]);
-    if (c < 0x80) {
-      std::putchar(c);
-    } else {
-      std::putchar(0xC0 | (c >> 6));
-      std::putchar(0x80 | (c & 0x3F));
-    }
-  }
+void putUtf8(const std::string& latin1) {
+  char utf8[utf8BytesPerLatin1 * shortTextCapacity];
+  size_t n = latin1ToUtf8Into(latin1.data(), latin1.size(), utf8, sizeof utf8);
+  std::fwrite(utf8, 1, n, stdout);
 }
 
 // Speaks a word, or with asTranscription a transcription as it stands, and counts what it asked for.
@@ -100,7 +95,7 @@ void speakWord(const char* utf8, size_t count, bool perWord, bool asTranscriptio
   for (const AskedName& a : unitsTool.asked) {
     if (!first) std::putchar(' ');
     first = false;
-    putUtf8(shortText(a.name.c_str(), a.name.size()));
+    putUtf8(a.name);
     std::printf(":%s", statusNames[a.status]);
   }
   std::putchar('\n');
@@ -205,7 +200,7 @@ int tool_units(int argc, char** argv) {
   std::free(line);
   if (names) {
     for (const std::string& name : unitsTool.distinct) {
-      putUtf8(shortText(name.c_str(), name.size()));
+      putUtf8(name);
       std::putchar('\n');
     }
   }

@@ -1,9 +1,12 @@
 // verbia-tool COMMAND [ARGS...]: the small commands around the subsystems. Each command is a function
-// toolNAME(argc, argv) in cmd_NAME.cpp; argv[0] is the command's name.
+// tool_NAME(argc, argv) in cmd_NAME.cpp; argv[0] is the command's name.
 #include <cstdio>
 #include <cstring>
 
 #include "install/install.h"
+
+// The commands, in the order --help lists them.
+#define VERBIA_TOOL_COMMANDS X(phonetic) X(number) X(play) X(speak) X(units)
 
 #define X(name) int tool_##name(int argc, char** argv);
 VERBIA_TOOL_COMMANDS
@@ -19,10 +22,6 @@ static const ToolCommand toolCommands[] = {
     VERBIA_TOOL_COMMANDS
 #undef X
     {nullptr, nullptr}};
-
-#ifndef VERBIA_VERSION
-#define VERBIA_VERSION "unknown"
-#endif
 
 static void printUsage(FILE* stream) {
   std::fprintf(stream, "usage: verbia-tool COMMAND [ARGS...]\ncommands:");
