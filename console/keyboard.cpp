@@ -1,5 +1,6 @@
-// The keyboard: the platform's key messages become DOS-style codes in a 64-byte buffer, read one
-// byte at a time; lines are read with echo for the standard input.
+// The keyboard: the platform's key messages become DOS-style codes in a 64-byte buffer (with room
+// behind it for the keys of a paste), read one byte at a time; lines are read with echo for the
+// standard input.
 #include <cstring>
 
 #include "console/consoleinternal.h"
