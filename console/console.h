@@ -77,7 +77,7 @@ uint8_t consoleAttributeAt(int column, int row);
 uint8_t consoleTextAttribute();                       // background in the high 4 bits
 bool consoleSlowScroll();                             // pixel-copy scrolling chosen by the settings
 bool consoleWindowExists();
-uint16_t queuedKeyCount();                            // bytes waiting in the key buffer (0..64)
+uint16_t queuedKeyCount();  // bytes waiting: the key buffer's 64, then those waiting behind it (0..4160)
 uint8_t queuedKeyAt(int index);                       // 0-based, oldest first; 0 past the count
 // Forgets every console state (window, keys, streams, exit hook) as at program start; only tests call
 // it, after resetting the platform, so that tests can share one process.

@@ -1,8 +1,16 @@
-// The keyboard: the platform's key messages become DOS-style codes in a 64-byte buffer, read one
-// byte at a time; lines are read with echo for the standard input.
+// The keyboard: the platform's key messages become DOS-style codes in a 64-byte buffer (with room
+// behind it for the keys of a paste), read one byte at a time; lines are read with echo for the
+// standard input.
+#include <cstring>
+
 #include "console/consoleinternal.h"
 
 constexpr int keyBufferBytes = 64;
+// Keys that come while the buffer is full wait behind it, in their order, rather than being dropped: a
+// name pasted into a terminal arrives all at once, and a key lost from it (its Enter, say) would leave
+// the user waiting in silence. Only a flood beyond this too is cut, the newest keys first.
+constexpr int waitingKeyBytes = 4096;
+constexpr int queuedKeyLimit = keyBufferBytes + waitingKeyBytes;  // bytes
 
 struct KeyTableRow {
   uint16_t virtualKey;
@@ -30,7 +38,8 @@ static const uint8_t altLetterCodes[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 3
 static const uint8_t altDigitCodes[10] = {129, 120, 121, 122, 123, 124, 125, 126, 127, 128};
 
 static struct {
-  uint8_t keyBuffer[keyBufferBytes] = {};
+  // The buffer proper, then the keys waiting behind it: one queue, oldest first.
+  uint8_t keyBuffer[queuedKeyLimit] = {};
   uint16_t keyCount = 0;
 } keyboard;
 
@@ -39,10 +48,10 @@ static bool isDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
 static void queueByte(uint8_t code) { keyboard.keyBuffer[keyboard.keyCount++] = code; }
 
 // An extended key needs two free places; with one left it is dropped.
-static bool roomForExtendedKey() { return keyboard.keyCount <= keyBufferBytes - 2; }
+static bool roomForExtendedKey() { return keyboard.keyCount <= queuedKeyLimit - 2; }
 
 void translateChar(WPARAM wParam) {
-  if (keyboard.keyCount >= keyBufferBytes) return;
+  if (keyboard.keyCount >= queuedKeyLimit) return;
   uint8_t c = static_cast<uint8_t>(wParam & 0xFF);
   if (isDown(VK_CONTROL)) {
     if (c == keyBackspace) c = keyCtrlBackspace;
@@ -117,7 +126,7 @@ uint8_t readKey() {
   }
   uint8_t code = keyboard.keyBuffer[0];
   --keyboard.keyCount;
-  for (int i = 0; i < keyboard.keyCount; ++i) keyboard.keyBuffer[i] = keyboard.keyBuffer[i + 1];
+  std::memmove(keyboard.keyBuffer, keyboard.keyBuffer + 1, keyboard.keyCount);
   return code;
 }
 

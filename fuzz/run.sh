@@ -1,26 +1,36 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in BUILD_DIR/fuzz for a short fixed time each (FUZZ_SECONDS, default 10),
 # from its seed corpus fuzz/corpus/NAME when there is one, as many at once as there are cores
-# (FUZZ_JOBS). Fails when a target finds a crash.
+# (FUZZ_JOBS). Fails when a target finds a crash; the input that crashed it is kept in
+# BUILD_DIR/fuzz-findings/NAME/ and its path printed, so that it can be replayed (TARGET FILE).
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 export FUZZ_SECONDS=${FUZZ_SECONDS:-10}
 jobs=${FUZZ_JOBS:-$(nproc)}
 
-run_one() {  # run_one TARGET: prints its verdict, fails on a finding
+run_one() {  # run_one TARGET HERE FINDINGS: prints its verdict, fails on a finding
   local target=$1 here=$2
-  local name work
+  local name work findings
   name=$(basename "$target"); name=${name#fuzz_}
+  findings=$3/$name
   work=$(mktemp -d)
+  mkdir -p "$findings" "$work/corpus"
+  touch "$work/started"
   local seeds=()
   [ -d "$here/corpus/$name" ] && seeds=("$here/corpus/$name")
-  if (cd "$work" && "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 "$work" "${seeds[@]}" \
-        >"$work/log" 2>&1); then
+  if (cd "$work" && "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 \
+        -artifact_prefix="$findings/" "$work/corpus" "${seeds[@]}" >"$work/log" 2>&1); then
     echo "fuzz $name: ${FUZZ_SECONDS}s clean"
     rm -rf "$work"
+    rmdir "$findings" 2>/dev/null || true
   else
-    echo "fuzz $name FAILED"; tail -40 "$work/log"; rm -rf "$work"
+    echo "fuzz $name FAILED"; tail -40 "$work/log"
+    local found
+    find "$findings" -type f -newer "$work/started" | while read -r found; do
+      echo "fuzz $name: the input is kept in $found (replay: $target $found)"
+    done
+    rm -rf "$work"
     return 1
   fi
 }
@@ -31,4 +41,5 @@ for target in "$build"/fuzz/fuzz_*; do
   [ -x "$target" ] && targets+=("$target")
 done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz"; exit 1; }
-printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2"' _ {} "$here"
+findings=$build/fuzz-findings
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2" "$3"' _ {} "$here" "$findings"

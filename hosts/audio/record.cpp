@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -158,12 +159,30 @@ void silenceLocked(uint64_t frames) {
 bool recordStart(const char* path) {
   std::lock_guard<std::mutex> guard(state.lock);
   if (state.fd >= 0) close(state.fd);
+  state.fd = -1;
   std::snprintf(state.path, sizeof state.path, "%s", path);
-  state.fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (state.fd < 0) {
-    std::fprintf(stderr, "verbia: cannot record into %s: %s\n", path, std::strerror(errno));
+  // Opened without waiting, as the program's own files are: a FIFO's open would wait for a reader
+  // (and one with a reader would be fed for ever). Only a regular file is emptied and written.
+  int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+  const char* refused = nullptr;
+  if (fd < 0) {
+    refused = errno == ENXIO ? "not a regular file" : std::strerror(errno);  // ENXIO: a FIFO, no reader
+  } else {
+    struct stat info;
+    int flags;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      refused = "not a regular file";
+    } else if ((flags = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+               ftruncate(fd, 0) != 0) {
+      refused = std::strerror(errno);
+    }
+    if (refused != nullptr) close(fd);
+  }
+  if (refused != nullptr) {
+    std::fprintf(stderr, "verbia: cannot record into %s: %s\n", path, refused);
     return false;
   }
+  state.fd = fd;
   state.record = Format{};
   state.source = Format{};
   state.dataBytes = 0;

@@ -1,5 +1,5 @@
-// The key translation: what each key queues in the key buffer while the program runs, and the full
-// buffer.
+// The key translation: what each key queues in the key buffer while the program runs, and the keys
+// that come while it is full.
 #include "tests/console/consoletest.h"
 
 namespace {
@@ -41,16 +41,19 @@ TEST_F(KeysTest, KeysQueueTheirDosCodes) {
   EXPECT_TRUE(consoleWindowExists());
 }
 
-TEST_F(KeysTest, AFullBufferDropsTheNewestKey) {
+// Keys that come while the 64 bytes of the buffer are taken wait behind them, in their order: none is
+// dropped, an extended key stays whole.
+TEST_F(KeysTest, KeysBeyondAFullBufferWaitInOrder) {
   struct Case {
     int lettersFirst;
     const char* then;
     std::vector<int> tail;  // what follows the letters
   } cases[] = {
       {62, "key F1", {0, 59}},
-      {63, "key F1\ntype b\ntype c", {'b'}},
-      {63, "key Alt+Ctrl+Q", {}},
-      {64, "type b\nkey Home", {}},
+      {63, "key F1\ntype b\ntype c", {0, 59, 'b', 'c'}},
+      {63, "key Alt+Ctrl+Q", {0, 16}},
+      {64, "type b\nkey Home", {'b', 0, 71}},
+      {300, "key Enter", {13}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.then);

@@ -102,6 +102,24 @@ TEST_F(LifecycleTest, ClosingTheWindowEndsTheProgramWith255) {
   }
 }
 
+// Ctrl+Break and the close request act at once, however many keys wait unread before them (a paste of
+// more than the buffer holds).
+TEST_F(LifecycleTest, BreakAndCloseActBehindAPasteLongerThanTheBuffer) {
+  std::string paste = "wait 10\n";
+  for (int i = 0; i < 100; ++i) paste += "type a\nwait 0\n";
+  for (const char* end : {"key Ctrl+Break\nwait 10\nclose\n", "close\n"}) {
+    EXPECT_EXIT(
+        {
+          startWithReport();
+          loadScript(paste + end);
+          delayMs(1000);
+          std::fputs("delay returned\n", stderr);
+        },
+        ExitedWithCode(255), "close\nkeys:( 97){100}\nwindow: closed\n$")
+        << end;
+  }
+}
+
 TEST_F(LifecycleTest, AFatalErrorEndsAtOnceWithItsNumber) {
   EXPECT_EXIT(
       {

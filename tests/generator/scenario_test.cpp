@@ -253,6 +253,27 @@ TEST(GeneratorDialogue, TheOldOutputIsKeptUntilTheLastAnswer) {
   }
 }
 
+// A name pasted into a terminal arrives all at once, more keys than the console's buffer holds: none is
+// lost, its Enter included. Past the field's 255 characters the beep drops the rest, but not the Enter.
+TEST(GeneratorDialogue, APastedNameLongerThanTheKeyBufferArrivesWhole) {
+  const std::string name200 = std::string(196, 'p') + ".htm";
+  struct Case {
+    std::string pasted;
+    std::string name;  // the file it must make
+  } cases[] = {{name200, name200}, {std::string(300, 'a'), std::string(255, 'a')}};
+  for (const Case& c : cases) {
+    Scenario s;
+    EXPECT_TRUE(writeHostFile(s.path("texto.txt"), twoLines));
+    // The first key comes when the field waits for it, every other one with it.
+    std::string keys = "type " + c.pasted.substr(0, 1) + "\n";
+    for (size_t i = 1; i < c.pasted.size(); ++i) keys += "wait 0\ntype " + c.pasted.substr(i, 1) + "\n";
+    keys += "wait 0\nkey Enter\ntype texto.txt\nkey Enter\ntype n\n";
+    ProgramRun r = s.run(keys);
+    EXPECT_EQ(r.exitCode, 0) << r.trace << r.errors;
+    EXPECT_EQ(readHostFile(s.path(c.name)), "\r\nol&aacute;\r\nm&atilde;e\r\n") << c.pasted.size();
+  }
+}
+
 TEST(GeneratorDialogue, FailedWriteIsTheFatalRuntimeError) {
   if (!exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Scenario s;

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -134,15 +138,32 @@ TEST_F(Record, LaterSoundsInOtherFormatsAreConvertedToTheFirstSounds) {
   }
 }
 
+// A name that cannot be made, and a FIFO (with a reader, which would be fed; without one, whose open
+// would wait for ever): each is said at once and nothing is recorded.
 TEST_F(Record, AFileThatCannotBeMadeIsSaidAndNothingIsRecorded) {
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(recordStart((testDriveC() + "/no/such/folder/x.wav").c_str()));
-  std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("cannot record into"), std::string::npos) << said;
-  EXPECT_FALSE(recordActive());
+  const std::string fifo = testDriveC() + "/heard.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const struct {
+    std::string path;
+    const char* why;
+  } cases[] = {{testDriveC() + "/no/such/folder/x.wav", "No such file"},
+               {fifo, "not a regular file"},
+               {"", "not a regular file"}};  // the same FIFO, its reader gone
+  for (const auto& c : cases) {
+    if (c.path.empty()) close(reader);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(recordStart((c.path.empty() ? fifo : c.path).c_str()));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot record into"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    EXPECT_FALSE(recordActive());
+  }
   const uint8_t bytes[] = {1, 2, 3};
   recordSoundStarts(11025, 8, 1, 0);
   recordDeviceGiven(bytes, 3, 0);  // nothing to do, nothing breaks
+  unlink(fifo.c_str());
 }
 
 }  // namespace
