@@ -307,9 +307,9 @@ static void simWaitUntil(uint64_t deadlineMs) {
       deliver(script().events[sim.nextEvent++]);
       sim.lastEventMs = sim.now;
       // Events that come 0 ms after it come with it, before the program looks: a paste.
-      while (sim.nextEvent < sim.eventCount && sim.events[sim.nextEvent].timed &&
-             sim.events[sim.nextEvent].delayMs == 0) {
-        deliver(sim.events[sim.nextEvent++]);
+      while (sim.nextEvent < script().eventCount && script().events[sim.nextEvent].timed &&
+             script().events[sim.nextEvent].delayMs == 0) {
+        deliver(script().events[sim.nextEvent++]);
       }
     }
     if (platformEventsPending() || sim.now >= deadlineMs) return;
