@@ -10,7 +10,7 @@ top=$(pwd)
 
 packages=(build-essential cmake ninja-build clang libclang-rt-14-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libespeak-ng-dev espeak-ng
-          sox tmux xvfb xterm x11-utils xdotool imagemagick xclip wbrazilian perl python3 chromium
+          sox tmux xvfb xterm x11-utils xdotool imagemagick xclip wbrazilian hunspell-pt-br perl python3 chromium
           desktop-file-utils appstream)
 # What building the Debian package needs besides (its Build-Depends are in debian/control).
 package_tools=(debhelper dpkg-dev fakeroot lintian)

@@ -2,7 +2,8 @@
 # bench/translator/run.sh BUILD_DIR [WORDS]
 # Transcribes every word of WORDS (default /usr/share/dict/brazilian, Debian's wbrazilian, 275,502
 # words) with `verbia-tool phonetic` and with espeak-ng's Brazilian voice (`-q -x -v pt-br`, the whole
-# list as one input), in the same run, and prints both times and their ratio. Target: 20 or more.
+# list as one input), in the same run, and prints both times and their ratio. Target: 50 or more.
+# Also prints the heap the loaded rules and exceptions take.
 # VERBIA_TOOL, VERBIA_RULES and VERBIA_EXCEPTIONS, when set, name another tool binary or data files.
 set -euo pipefail
 build=${1:?usage: run.sh BUILD_DIR [WORDS]}
@@ -10,7 +11,9 @@ words=${2:-/usr/share/dict/brazilian}
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 tool=${VERBIA_TOOL:-$build/tools/verbia-tool/verbia-tool}
+memory=$build/bench/translator/verbia_bench_translator_memory
 [ -x "$tool" ] || { echo "no $tool: build the target verbia-tool first" >&2; exit 1; }
+[ -x "$memory" ] || { echo "no $memory: build the target verbia_bench_translator_memory first" >&2; exit 1; }
 [ -r "$words" ] || { echo "no word list $words (Debian package wbrazilian)" >&2; exit 1; }
 command -v espeak-ng >/dev/null || { echo "espeak-ng is not installed" >&2; exit 1; }
 
@@ -45,8 +48,11 @@ espeak=$(seconds bash -c 'espeak-ng -q -x -v pt-br < "$0"' "$words")
 
 printf 'words                 %d (%s)\n' "$count" "$words"
 printf 'rules                 %d lines (%s)\n' "$(tr -cd '\r' < "$rules" | wc -c)" "$rules"
+printf 'exceptions            %d lines (%s)\n' "$(tr -cd '\r' < "$exceptions" | wc -c)" "$exceptions"
+# The heap the loaded rules and exceptions take, counted by glibc around their loading.
+"$memory" "$(realpath "$rules")" "$(realpath "$exceptions")" | sed 's/^/in memory: /'
 awk -v n="$count" -v ours="$best" -v theirs="$espeak" 'BEGIN {
   printf "verbia-tool phonetic  %.3f s  (%.0f words/s)\n", ours, n / ours
   printf "espeak-ng -x pt-br    %.3f s  (%.0f words/s)\n", theirs, n / theirs
-  printf "ratio                 %.1f times faster (target: 20)\n", theirs / ours
+  printf "ratio                 %.1f times faster (target: 50)\n", theirs / ours
 }'
