@@ -73,6 +73,8 @@ TEST_F(RealData, CommonWords) {
       {"juiz", "[ j/u/ I/s]"},                // hiatus before a final z
       {"aqui", "[a/ k/I]"},                   // stress after qu, which the ending rules put on the u
       {"parque", "[ p/Ar/ k/i]"},             // stress before -que (the coda r joins the vowel's piece)
+      {"julgue", "[ j/Uw/ g/i]"},             // and before -gue after a coda l, which no other line stresses
+      {"empolguem", "[e~/ p/Ow/ g/e~y]"},     // the same before -guem
       {"vez", "[ v/E^y/s]"},                  // glide before a final stressed s sound
       {"ruim", "[ rr/w/I~]"},                 // -uim stressed on the i
       {"muito", "[ m/U~/y/ t/u]"},            // nasal diphthong without a written nasal
