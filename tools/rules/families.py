@@ -120,6 +120,29 @@ def load_dictionary(dic_path, aff_path):
     return stems, analyses
 
 
+def reformed(listed, analyses):
+    """{form: {position in its item: 'open'}} for the forms of the dictionary that wbrazilian lacks and holds
+    with an acute on the e or o of an ei or oi instead (`apneia`, `apnéia`; `androide`, `andróide`): the
+    open diphthongs of paroxytones lost their accent in the spelling reform, and the old spelling still says
+    which they are."""
+    out = {}
+    for old in listed:
+        if not re.search('[éó]i', old) or old.endswith(('éis', 'óis')):
+            continue
+        new = old.replace('é', 'e').replace('ó', 'o')
+        if new in listed or new not in analyses:
+            continue
+        where = {}
+        for i, ch in enumerate(old):
+            if ch in 'éó' and old[i + 1:i + 2] == 'i':
+                pre = ov.prepare(new[:i])
+                if pre is not None:
+                    where[len(pre)] = 'open'
+        if where:
+            out[new] = where
+    return out
+
+
 # ---------------------------------------------------------------- reading words with verbia-tool
 CODE_LETTERS = 'bcdfghjklmnpqrstvxz'   # no vowels: the stress pass never touches them
 
@@ -670,7 +693,13 @@ def main():
                          'family (the labels of the other forms of the stem)')
     ap.add_argument('--stress-weight', type=float, default=0.3, help='weight of a stress-lexicon label')
     ap.add_argument('--unstressed-open', type=float, default=0.03,
-                    help='how likely an unstressed e or o of a word the lexicons lack is open')
+                    help='how likely an unstressed e or o of a word the lexicons lack is open (below 0: as the '
+                         'model says)')
+    ap.add_argument('--unstressed-confident', type=float, default=1.0,
+                    help='the model\'s word for an unstressed e or o where it says open at least this likely')
+    ap.add_argument('--reformed-weight', type=float, default=1.0,
+                    help='weight of a form whose spelling before the reform had an acute on its ei or oi, as '
+                         'a label (0: none)')
     ap.add_argument('--min-open', type=float, default=0.1, help='least gain of an open line, in words')
     ap.add_argument('--min-closed', type=float, default=0.2, help='least gain of a closed line inside one')
     ap.add_argument('--derived', default='mente,proparoxytone', help='openvowels.py --derived')
@@ -727,10 +756,18 @@ def main():
     kinds = collections.Counter(kind_of(w, analyses, listed) for w in U)
     hits = collections.Counter(kind_of(w, analyses, listed) for w in wik if w in U)
     weight = {k: (hits[k] + 0.5) / n for k, n in kinds.items()}
+    old = reformed(listed, analyses) if a.reformed_weight > 0 else {}
+    log(f'{len(old)} forms whose old spelling had an acute on ei or oi')
     gains = collections.defaultdict(float)
     for w, (item, found) in U.items():
         wt = 1.0 if w in wik else weight[kind_of(w, analyses, listed)]
         lab = labels.get(w, {})
+        if w not in wik and w in old:
+            lab = dict(lab)
+            for pos in old[w]:
+                if item[pos:pos + 1].upper() in LETTERS:
+                    lab[pos] = ('open', True, 'r')
+            wt = max(wt, a.reformed_weight)
         for k, pos, s in found:
             sig = signature(item[pos].upper(), item, pos)
             if sig is None:
@@ -743,8 +780,17 @@ def main():
                     continue
                 p = 1.0 if lab[pos][0] == 'open' else 0.0
             else:
-                p = a.unstressed_open if not s else model.p_open(model.features(w, item, pos, s))
-                if pos in lab:
+                if s or a.unstressed_open < 0:
+                    p = model.p_open(model.features(w, item, pos, s))
+                else:
+                    p = a.unstressed_open
+                    if a.unstressed_confident < 1:
+                        q = model.p_open(model.features(w, item, pos, s))
+                        if q >= a.unstressed_confident:
+                            p = q
+                if pos in lab and lab[pos][2] == 'r':
+                    p = 1.0 if lab[pos][0] == 'open' else 0.0
+                elif pos in lab:
                     p = (p + (lab[pos][0] == 'open')) / 2
             gains[sig] += wt * (2 * p - 1)
     found = grow(dict(gains), a.min_open, a.min_closed)
