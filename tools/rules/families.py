@@ -324,6 +324,25 @@ def next_class(s):
     return 'other'
 
 
+def accented_kin(analyses):
+    """{(stem index, letters before the vowel, the vowel, the letter after it): {'open', 'closed'}} from the
+    forms of the dictionary with a written accent on an e or o: another form of the same stem with the same
+    letters up to that vowel (`tivéramos` for `tiverem`, `comêssemos` for `comessem`) tells its quality."""
+    kin = collections.defaultdict(set)
+    for form, found in analyses.items():
+        if not any(ch in form for ch in 'éêóô'):
+            continue
+        item = ov.prepare(form)
+        if item is None:
+            continue
+        for i in range(len(item) - 1):
+            if item[i] in 'eo' and item[i + 1] in "'^":
+                q = 'open' if item[i + 1] == "'" else 'closed'
+                for si, sf, pf in found:
+                    kin[(si, item[:i], item[i], item[i + 2:i + 3])].add(q)
+    return kin
+
+
 class Model:
     """Features of a site and the logistic regression over them."""
 
@@ -331,6 +350,7 @@ class Model:
         self.stems, self.analyses, self.use = stems, analyses, use
         self.family = collections.defaultdict(list)
         self.weights = {}
+        self.kin = accented_kin(analyses) if 'kin' in use else {}
 
     def add_family(self, word, item, labels):
         for si, sf, pf in self.analyses.get(word, ()):
@@ -372,6 +392,12 @@ class Model:
                     f.append(g + 'suffix' + sf)
             if any(sf == '' for _, sf, _ in self.analyses.get(w + 's', ())):
                 f.append(g + 'pluralstem')
+        if self.kin:
+            nxt = item[pos + 1:pos + 2].lower()
+            kin = set()
+            for si, sf, pf in found:
+                kin |= self.kin.get((si, item[:pos].lower(), up[pos].lower(), nxt), set())
+            f += [g + 'kin' + q for q in sorted(kin)]
         if 'family' in self.use:
             votes = collections.Counter()
             seen = set()
@@ -690,7 +716,8 @@ def main():
     ap.add_argument('--words', default='/usr/share/dict/brazilian', help='word list read with the dictionary')
     ap.add_argument('--features', default='letters,class,family',
                     help='what the model reads: letters, class (the dictionary\'s word class and verb form), '
-                         'family (the labels of the other forms of the stem)')
+                         'family (the labels of the other forms of the stem), kin (the written accent of the '
+                         'same vowel in another form of the stem)')
     ap.add_argument('--stress-weight', type=float, default=0.3, help='weight of a stress-lexicon label')
     ap.add_argument('--unstressed-open', type=float, default=0.03,
                     help='how likely an unstressed e or o of a word the lexicons lack is open (below 0: as the '
