@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # remake.sh BUILD_DIR [RULES]: grow the open e and o lines of RULES (default data/regras.rgr) again with
 # families.py from all the dev words of both lexicons, Debian's hunspell dictionary and wbrazilian, and write
-# them into RULES in place; then score the result with score.sh. Takes about eight minutes and 4 GB.
+# them into RULES in place; then score the result with score.sh. Takes about eight minutes and 5 GB.
 # Run on its own output it writes the same file.
 set -euo pipefail
 build=${1:?usage: remake.sh BUILD_DIR [RULES]}
