@@ -2,7 +2,7 @@
 """families.py: grow the open e and open o lines of regras.rgr from the lexicons and the hunspell dictionary.
 
 The rules cannot see stress or word class, so whether a plain e or o is open (e, o) or closed (e^, o^) is
-decided by the letters around it (tools/rules/README.md). This script makes those lines again, in four steps:
+decided by the letters around it (tools/rules/README.md). This script makes those lines again, in five steps:
 
 1. Every word that may be read is put through the rules with the open e and o blocks emptied: the forms of
    Debian's hunspell dictionary (hunspell-pt-br: each stem expanded by its affix classes), the words of
@@ -13,13 +13,16 @@ decided by the letters around it (tools/rules/README.md). This script makes thos
    logistic regression learns the quality from the letters around the vowel, from the word's class and verb
    form in the dictionary and from the labels of the other forms of its stem (its family).
 3. The lines. The model's decision for every form of the dictionary, weighted by how likely a word of its
-   kind is to be a lexicon word, and the training words' own labels, are grown into a decision list of
-   letter contexts (the contexts of openvowels.py), the best first, while a line gains at least --min-open
-   words (open lines) or --min-closed (closed lines inside them). The lines of derived words
+   kind is to be a lexicon word, the training words' own labels and, as labels too, the open ei and oi of
+   the forms that wbrazilian still spells with an acute (`apnéia` for `apneia`), are grown into a decision
+   list of letter contexts (the contexts of openvowels.py), the best first, while a line gains at least
+   --min-open words (open lines) or --min-closed (closed lines inside them). The lines of derived words
    (openvowels.py --derived) are added to them.
 4. Lines with a left context that ends in a consonant and a right context to the end of the word are moved
    to that consonant's list (`B(E)LA%=e` becomes `(BE)LA%= b/E`), where fewer letters test them, when
    every word read in step 1 reads the same after the move.
+5. Shortcut lines first in each block, for the contexts where every e or o of those words that reaches the
+   block is written the same, so that the rest of the block is not tested for them.
 
   families.py RULES EXC OUT --tool VERBIA_TOOL --wikipron TSV --stress TSV [--adverbs LIST ...] [options]
 
