@@ -34,11 +34,10 @@
 #include "platform/platform.h"
 #include "synth/synth.h"
 #include "synth/voicetools.h"
+#include "tools/verbia-tool/toolfiles.h"
 #include "translator/translator.h"
 
 namespace {
-
-constexpr int fileNameBytes = 1024;  // a host or DOS path as the tool is given it
 
 enum Status { statusFound = 0, statusRebuilt = 1, statusNoise = 2, statusSilent = 3 };
 const char* const statusNames[] = {"found", "rebuilt", "noise", "silent"};
@@ -117,16 +116,6 @@ struct {
 
 void speakGrammarUnit(const ShortText& transcription) {
   speakWord(transcription.chars, static_cast<size_t>(transcription.length), grammarRun.perWord, true);
-}
-
-// A host path as a name for the file layer (Windows character set); false when it does not fit.
-bool fileNameFromHost(const char* hostPath, ShortText& name) {
-  char dos[fileNameBytes];
-  if (!platformDosPathFromHost(hostPath, dos, fileNameBytes)) return false;
-  char ansi[fileNameBytes];
-  OemToAnsi(dos, ansi);
-  name = shortText(ansi);
-  return std::strlen(ansi) <= static_cast<size_t>(fileNameLimit);
 }
 
 // Reads the next line of standard input into the buffer that getline keeps; false at the end.
