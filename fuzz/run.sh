@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target built in BUILD_DIR/fuzz for a short fixed time each (FUZZ_SECONDS, default 10),
+# Runs every fuzz target of fuzz/ (built in BUILD_DIR/fuzz) for a short fixed time each (FUZZ_SECONDS, default 10),
 # from its seed corpus fuzz/corpus/NAME when there is one, as many at once as there are cores
 # (FUZZ_JOBS). Fails when a target finds a crash; the input that crashed it is kept in
 # BUILD_DIR/fuzz-findings/NAME/ and its path printed, so that it can be replayed (TARGET FILE).
@@ -36,10 +36,14 @@ run_one() {  # run_one TARGET HERE FINDINGS: prints its verdict, fails on a find
 }
 export -f run_one
 
+# The targets the source tree defines (fuzz/AREA__NAME.cpp), not whatever an older build left in the
+# folder: a target renamed or removed does not run on from a stale binary, and one not built fails.
 targets=()
-for target in "$build"/fuzz/fuzz_*; do
-  [ -x "$target" ] && targets+=("$target")
+for source in "$here"/*__*.cpp; do
+  name=$(basename "$source" .cpp)
+  [ -x "$build/fuzz/fuzz_$name" ] || { echo "fuzz $name: not built in $build/fuzz" >&2; exit 1; }
+  targets+=("$build/fuzz/fuzz_$name")
 done
-[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz"; exit 1; }
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $here"; exit 1; }
 findings=$build/fuzz-findings
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2" "$3"' _ {} "$here" "$findings"
