@@ -16,6 +16,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,8 @@ bool stagedFiles(const std::string& relative, int depth, int& entries, std::map<
       break;
     }
     std::string path = relative.empty() ? name : relative + "/" + name;
+    // windows/VERBIA.INI is the user's, whatever the staged tree holds by that name
+    if (strcasecmp(relative.c_str(), "windows") == 0 && strcasecmp(name.c_str(), "VERBIA.INI") == 0) continue;
     struct stat info;
     if (stat((work + "/stage/" + path).c_str(), &info) != 0) continue;
     if (S_ISDIR(info.st_mode)) {
@@ -152,8 +155,6 @@ bool stagedFiles(const std::string& relative, int depth, int& entries, std::map<
         break;
       }
     } else if (S_ISREG(info.st_mode)) {
-      bool settings = strcasecmp(relative.c_str(), "windows") == 0 && strcasecmp(name.c_str(), "VERBIA.INI") == 0;
-      if (settings) continue;
       struct stat there;
       std::string target = work + "/prefix/drive_c/" + path;
       bool same = stat(target.c_str(), &there) == 0 && S_ISREG(there.st_mode) && there.st_size == info.st_size &&
