@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Runs every fuzz target built in BUILD_DIR/fuzz for a short fixed time each (FUZZ_SECONDS, default 10),
-# from its seed corpus fuzz/corpus/NAME when there is one, as many at once as there are cores
-# (FUZZ_JOBS). Fails when a target finds a crash; the input that crashed it is kept in
-# BUILD_DIR/fuzz-findings/NAME/ and its path printed, so that it can be replayed (TARGET FILE).
+# Runs every fuzz target of fuzz/ (built in BUILD_DIR/fuzz) for a short fixed time each (FUZZ_SECONDS,
+# default 10), from its seed corpus fuzz/corpus/NAME when there is one, as many at once as there are
+# cores (FUZZ_JOBS). Fails when a target finds a crash or a hang (one input running FUZZ_TIMEOUT
+# seconds); the input is kept in BUILD_DIR/fuzz-findings/NAME/ and its path printed, so that it can be
+# replayed (TARGET FILE).
 set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 export FUZZ_SECONDS=${FUZZ_SECONDS:-10}
+# One input that runs this long is a hang, a finding like a crash (libFuzzer's own limit is 20 minutes,
+# and its total time is only looked at between inputs).
+export FUZZ_TIMEOUT=${FUZZ_TIMEOUT:-30}
 jobs=${FUZZ_JOBS:-$(nproc)}
 
 run_one() {  # run_one TARGET HERE FINDINGS: prints its verdict, fails on a finding
@@ -19,7 +23,7 @@ run_one() {  # run_one TARGET HERE FINDINGS: prints its verdict, fails on a find
   touch "$work/started"
   local seeds=()
   [ -d "$here/corpus/$name" ] && seeds=("$here/corpus/$name")
-  if (cd "$work" && "$target" -max_total_time="$FUZZ_SECONDS" -print_final_stats=0 \
+  if (cd "$work" && "$target" -max_total_time="$FUZZ_SECONDS" -timeout="$FUZZ_TIMEOUT" -print_final_stats=0 \
         -artifact_prefix="$findings/" "$work/corpus" "${seeds[@]}" >"$work/log" 2>&1); then
     echo "fuzz $name: ${FUZZ_SECONDS}s clean"
     rm -rf "$work"
@@ -36,10 +40,14 @@ run_one() {  # run_one TARGET HERE FINDINGS: prints its verdict, fails on a find
 }
 export -f run_one
 
+# The targets the source tree defines (fuzz/AREA__NAME.cpp), not whatever an older build left in the
+# folder: a target renamed or removed does not run on from a stale binary, and one not built fails.
 targets=()
-for target in "$build"/fuzz/fuzz_*; do
-  [ -x "$target" ] && targets+=("$target")
+for source in "$here"/*__*.cpp; do
+  name=$(basename "$source" .cpp)
+  [ -x "$build/fuzz/fuzz_$name" ] || { echo "fuzz $name: not built in $build/fuzz" >&2; exit 1; }
+  targets+=("$build/fuzz/fuzz_$name")
 done
-[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz"; exit 1; }
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $here"; exit 1; }
 findings=$build/fuzz-findings
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2" "$3"' _ {} "$here" "$findings"

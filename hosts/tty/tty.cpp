@@ -625,17 +625,6 @@ void ttyWaitUntil(uint64_t deadlineMs) {
   }
 }
 
-void ttyTimeOfDay(int* hour, int* minute, int* second, int* hundredths) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  *hour = local.tm_hour;
-  *minute = local.tm_min;
-  *second = local.tm_sec;
-  *hundredths = static_cast<int>(now.tv_nsec / 10000000);
-}
-
 // The terminal has no clipboard we can read, so copy and paste stay inside the program.
 bool ttyClipboardSet(const char* latin1) {
   snprintf(tty.clipboard, sizeof tty.clipboard, "%s", latin1);
@@ -692,7 +681,7 @@ const HostBootstrap ttyHost = {
     .messageBox = ttyMessageBox,
     .nowMs = nowMs,
     .waitUntil = ttyWaitUntil,
-    .timeOfDay = ttyTimeOfDay,
+    .timeOfDay = nullptr,  // the platform's: the local time of the real clock
     .clipboardSet = ttyClipboardSet,
     .clipboardGet = ttyClipboardGet,
     .driveCRoot = nullptr,  // the platform's default, $VERBIA_PREFIX/drive_c

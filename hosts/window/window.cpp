@@ -582,17 +582,6 @@ void windowWaitUntil(uint64_t deadlineMs) {
   }
 }
 
-void windowTimeOfDay(int* hour, int* minute, int* second, int* hundredths) {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  *hour = local.tm_hour;
-  *minute = local.tm_min;
-  *second = local.tm_sec;
-  *hundredths = static_cast<int>(now.tv_nsec / 10000000);
-}
-
 bool windowClipboardSet(const char* latin1) {
   if (!win.up) return false;
   latin1ToUtf8Text(latin1 != nullptr ? latin1 : "", win.clipboard, clipboardBytes, true);
@@ -634,7 +623,7 @@ const HostBootstrap windowHost = {
     .messageBox = windowMessageBox,
     .nowMs = windowNowMs,
     .waitUntil = windowWaitUntil,
-    .timeOfDay = windowTimeOfDay,
+    .timeOfDay = nullptr,  // the platform's: the local time of the real clock
     .clipboardSet = windowClipboardSet,
     .clipboardGet = windowClipboardGet,
     .driveCRoot = nullptr,  // the platform's default, $VERBIA_PREFIX/drive_c

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/generator/programrun.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -20,49 +21,6 @@ bool exists(const std::string& path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0;
 }
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::string trace;
-  std::string errors;  // standard error
-};
-
-// A fresh folder per scenario: the program's current directory, its data folder and its files.
-struct Scenario {
-  Scenario() {
-    char pattern[] = "/tmp/verbia-scenario-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    folder_ = made != nullptr ? made : "/tmp";
-  }
-  ~Scenario() {
-    std::string command = "rm -rf '" + folder_ + "'";
-    if (system(command.c_str()) != 0) ADD_FAILURE() << "cannot remove " << folder_;
-  }
-  std::string path(const std::string& name) const { return folder_ + "/" + name; }
-
-  // Runs the program with the keyboard script; prefix overrides the data folder when not empty. By
-  // default the scenarios of a test process share one data folder inside the process's own, so the
-  // data is copied in once. before is shell run in the scenario's folder just before the program
-  // ("cd x && ").
-  ProgramRun run(const std::string& keys, const std::string& prefix = "", const std::string& before = "") const {
-    const char* processPrefix = getenv("VERBIA_PREFIX");
-    std::string shared = std::string(processPrefix != nullptr ? processPrefix : folder_.c_str()) + "/program";
-    EXPECT_TRUE(writeHostFile(path("keys.txt"), keys));
-    std::string program = std::string(VERBIA_BINARY_DIR) + "/generator/verbia-html";
-    std::string command = "cd '" + folder_ + "' && " + before + "VERBIA_HOST=sim VERBIA_PREFIX='" +
-                          (prefix.empty() ? shared : prefix) + "' VERBIA_SIM_KEYS='" +
-                          path("keys.txt") + "' VERBIA_SIM_TRACE='" + path("trace.txt") + "' '" + program +
-                          "' </dev/null >'" + path("stdout.txt") + "' 2>'" + path("stderr.txt") + "'";
-    int status = system(command.c_str());
-    ProgramRun r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
-    r.trace = readHostFile(path("trace.txt"));
-    r.errors = readHostFile(path("stderr.txt"));
-    return r;
-  }
-
-  std::string folder_;
-};
 
 const std::string twoLines = "ol\xe1\r\nm\xe3" "e\r\n";
 

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "synth/synth.h"
+#include "synth/voicetools.h"
 #include "tools/voice/diphonefile.h"
 #include "tools/voice/voicesignal.h"
 #include "tools/voice/voiceunits.h"
@@ -84,6 +87,61 @@ TEST(RebuiltNames, FollowTheSynthesisersRebuildingRules) {
   for (const Case& c : cases) EXPECT_EQ(rebuiltNames(c.name), c.parts) << c.name;
 }
 
+// What the synthesiser itself asks for in place of every missing name, with no database loaded (so
+// every name is missing and its whole rebuilding is walked): each name the unit grammar asks for, at
+// any depth, and the names its rebuilding then asks for one level down, in capitals as the index holds
+// them.
+struct Lookup {
+  std::string name;  // in capitals
+  LookupOutcome outcome;
+  std::vector<std::string> parts;
+};
+struct {
+  std::vector<Lookup> lookups;
+  std::vector<size_t> lastAtDepth;  // index in lookups of the latest name told at each depth
+} rebuilding;
+
+std::string inCapitals(const ShortText& name) {
+  std::string s(name.chars, static_cast<size_t>(name.length));
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// A name is told before the names of its rebuilding, which come at the next depth.
+void observeRebuilding(const ShortText& name, double, bool, int depth, LookupOutcome outcome) {
+  const size_t d = static_cast<size_t>(depth);
+  if (depth > 0 && d <= rebuilding.lastAtDepth.size()) {
+    rebuilding.lookups[rebuilding.lastAtDepth[d - 1]].parts.push_back(inCapitals(name));
+  }
+  rebuilding.lookups.push_back({inCapitals(name), outcome, {}});
+  rebuilding.lastAtDepth.resize(d + 1);
+  rebuilding.lastAtDepth[d] = rebuilding.lookups.size() - 1;
+}
+
+void discardSamples(uint8_t*, uint16_t) {}
+void speakGrammarUnit(const ShortText& transcription) { speakPhonetic(transcription, false); }
+
+TEST(RebuiltNames, AreWhatTheSynthesiserAsksForInPlaceOfEachMissingName) {
+  resetSynthDefaults();
+  setSampleSink(discardSamples);
+  setLookupObserver(observeRebuilding);
+  visitUnitGrammar(speakGrammarUnit);
+  setLookupObserver(nullptr);
+  setSampleSink(nullptr);
+
+  std::set<std::string> checked;
+  int rebuilt = 0;
+  for (const Lookup& l : rebuilding.lookups) {
+    if (l.name[0] == '_' || !checked.insert(l.name).second) continue;  // recordings are not built
+    EXPECT_EQ(rebuiltNames(l.name), l.parts) << l.name;
+    if (l.outcome == LookupOutcome::missing) ++rebuilt;
+  }
+  EXPECT_GT(checked.size(), 1000u);
+  EXPECT_GT(rebuilt, 500);
+}
+
 TEST(StandardUnits, AreSpellableAndFitTheIndex) {
   std::vector<std::string> names = standardUnitNames();
   EXPECT_LE(names.size(), largestDiphoneCount);
@@ -105,7 +163,7 @@ TEST(DiphoneFile, WritesSortedRecordsThatReadBack) {
   std::string base = tempBase();
   std::vector<DiphonePiece> pieces = {{"$KA", {1, 2, 3}}, {"$A", {9}}, {"$KAZ", {4, 5}}, {"$B", {}}};
   ASSERT_EQ(writeDiphoneDatabase(base, pieces), diphoneOk);
-  EXPECT_EQ(std::filesystem::file_size(base + ".IND"), 4 * diphoneRecordBytes);
+  EXPECT_EQ(std::filesystem::file_size(base + ".IND"), 4u * diphoneRecordBytes);
   std::vector<DiphoneEntry> entries;
   size_t dataBytes = 0;
   ASSERT_EQ(readDiphoneIndex(base, entries, dataBytes), diphoneOk);

@@ -9,6 +9,7 @@
 #include "common/latin1.h"
 #include "common/shorttext.h"
 #include "platform/platform.h"
+#include "tools/verbia-tool/toolfiles.h"
 #include "translator/translator.h"
 
 namespace {
@@ -48,17 +49,6 @@ void put(const char* bytes, size_t count) {
 void putLatin1AsUtf8(const ShortText& text) {
   char bytes[utf8BytesPerLatin1 * shortTextCapacity];
   put(bytes, latin1ToUtf8Into(text.chars, static_cast<size_t>(text.length), bytes, sizeof bytes));
-}
-
-// A host path as the file layer's name: the platform's DOS path for it, back in the Windows set (the file
-// layer converts it to the DOS set again). False when it is longer than the file layer takes.
-bool fileNameFromHost(const char* hostPath, ShortText& name) {
-  char dos[hostPathBytes];
-  if (!platformDosPathFromHost(hostPath, dos, hostPathBytes)) return false;
-  if (std::strlen(dos) > static_cast<size_t>(fileNameLimit)) return false;
-  OemToAnsi(dos, dos);
-  name = shortText(dos);
-  return true;
 }
 
 void reportRuleLine(int lineNumber, const ShortText& line, const char* reason) {

@@ -12,11 +12,21 @@
 //   --rules RULES EXCEPTIONS  host paths of the rules and exceptions to use instead of the data folder's
 // Without a database the names are still listed (every one is then missing). Only files are used, so
 // no host is started.
+//
+// verbia-tool units --cut: each line of standard input "word<TAB>transcription" (what verbia-tool
+// phonetic prints; lines without a tab are passed over) has its transcription cut into units by the
+// synthesiser's own unit reader, as speech cuts it; the distinct units are printed with their counts,
+// commonest first ("count<TAB>unit"), and a summary goes to standard error. Units that begin with "_"
+// are recordings of single characters, not database names; empty units (punctuation become pauses)
+// make no sound and are not listed. No database or rules are read.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/files.h"
@@ -24,11 +34,10 @@
 #include "platform/platform.h"
 #include "synth/synth.h"
 #include "synth/voicetools.h"
+#include "tools/verbia-tool/toolfiles.h"
 #include "translator/translator.h"
 
 namespace {
-
-constexpr int fileNameBytes = 1024;  // a host or DOS path as the tool is given it
 
 enum Status { statusFound = 0, statusRebuilt = 1, statusNoise = 2, statusSilent = 3 };
 const char* const statusNames[] = {"found", "rebuilt", "noise", "silent"};
@@ -109,19 +118,57 @@ void speakGrammarUnit(const ShortText& transcription) {
   speakWord(transcription.chars, static_cast<size_t>(transcription.length), grammarRun.perWord, true);
 }
 
-// A host path as a name for the file layer (Windows character set); false when it does not fit.
-bool fileNameFromHost(const char* hostPath, ShortText& name) {
-  char dos[fileNameBytes];
-  if (!platformDosPathFromHost(hostPath, dos, fileNameBytes)) return false;
-  char ansi[fileNameBytes];
-  OemToAnsi(dos, ansi);
-  name = shortText(ansi);
-  return std::strlen(ansi) <= static_cast<size_t>(fileNameLimit);
+// Reads the next line of standard input into the buffer that getline keeps; false at the end.
+bool readLine(char*& line, size_t& capacity, size_t& count) {
+  ssize_t got = getline(&line, &capacity, stdin);
+  if (got < 0) return false;
+  count = static_cast<size_t>(got);
+  return true;
+}
+
+int cutUnits() {
+  setSampleSink(discardSamples);  // the pauses of punctuation fill the block; nothing is played
+  clearSynthesisBlock();
+  std::map<std::string, long> counts;
+  char* line = nullptr;
+  size_t capacity = 0, n = 0;
+  while (readLine(line, capacity, n)) {
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+    const char* tab = static_cast<const char*>(std::memchr(line, '\t', n));
+    if (tab == nullptr) continue;
+    size_t start = static_cast<size_t>(tab - line) + 1;
+    beginTranscription(latin1FromUtf8(line + start, n - start), false);
+    while (!transcriptionDone()) {
+      ShortText unit = nextUnit();
+      if (unit.length > 0) ++counts[std::string(unit.chars, static_cast<size_t>(unit.length))];
+    }
+  }
+  std::free(line);
+  clearSynthesisBlock();
+  setSampleSink(nullptr);
+
+  std::vector<std::pair<std::string, long>> ordered(counts.begin(), counts.end());
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  long recorded = 0, all = 0;
+  for (const auto& [unit, count] : ordered) {
+    std::printf("%ld\t", count);
+    putUtf8(unit);
+    std::putchar('\n');
+    if (unit[0] == '_') ++recorded;
+    all += count;
+  }
+  std::fflush(stdout);
+  long distinct = static_cast<long>(ordered.size());
+  std::fprintf(stderr, "units: %ld distinct (%ld for the diphone database, %ld recorded characters), %ld in all\n",
+               distinct, distinct - recorded, recorded, all);
+  return 0;
 }
 
 }  // namespace
 
 int tool_units(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--cut") == 0) return cutUnits();
   bool summary = false, names = false, phonetic = false, grammar = false;
   const char* rulesArg = nullptr;
   const char* exceptionsArg = nullptr;
@@ -143,7 +190,8 @@ int tool_units(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "usage: verbia-tool units [--summary | --names] [--speed N] [--rules RULES EXCEPTIONS]\n"
                            "                         [--phonetic] < WORDS | TRANSCRIPTIONS\n"
-                           "       verbia-tool units [--summary | --names] [--speed N] --grammar\n");
+                           "       verbia-tool units [--summary | --names] [--speed N] --grammar\n"
+                           "       verbia-tool units --cut < WORD-TAB-TRANSCRIPTION-LINES\n");
       return 2;
     }
   }

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-// A name as the index stores it: at most 8 bytes.
-constexpr size_t diphoneNameBytes = 8;
-// The synthesiser refuses an index of more than 65535 bytes: 4369 records of 15 bytes.
-constexpr size_t largestDiphoneCount = 4369;
-constexpr size_t diphoneRecordBytes = 15;
+#include "synth/synth.h"
+
+// The index format is the synthesiser's: a name of at most 8 bytes, and no index over 65535 bytes
+// (4369 records of diphoneRecordBytes, 15).
+constexpr size_t diphoneNameBytes = diphoneNameLimit;
+constexpr size_t largestDiphoneCount = diphoneIndexLimitBytes / diphoneRecordBytes;
 
 struct UnitSpelling {
   std::string phonemes;  // espeak-ng phoneme input of the unit alone, stress on its first vowel
