@@ -88,14 +88,10 @@ Reservation reserveText(TextFile& file, const ShortText& name) {
   // Nothing is made for a new name yet: a run that ends before the last answer, however it ends, leaves
   // no empty file behind.
   switch (platformPrepareCreate(path, &file.handle)) {
-    case createMakes:
-      return Reservation::newFile;
-    case createReplaces:
-      return Reservation::existingFile;
-    case createWritesDevice:
-      return Reservation::device;
-    default:
-      return Reservation::failed;
+    case createMakes: return Reservation::newFile;
+    case createReplaces: return Reservation::existingFile;
+    case createWritesDevice: return Reservation::device;
+    default: return Reservation::failed;
   }
 }
 
@@ -341,8 +337,7 @@ static int endBlock(const uint8_t* p, int from, int limit, char* out, int o, int
 // A line is converted whole, however long. The line of 255 characters that the file layer's lines
 // have (readTextLine) is no limit here: a text with a paragraph on each line reaches the page whole,
 // every reference with its semicolon, and nothing of a line is held but the block at hand.
-static int copyBlock(const uint8_t* p, int limit, uint64_t marked, const ByteTexts& all, char* out,
-                     CopyState& at) {
+static int copyBlock(const uint8_t* p, int limit, uint64_t marked, const ByteTexts& all, char* out, CopyState& at) {
   int o = at.out;
   int lineStart = at.lineStart;
   int from = 0;  // the block's first byte not yet copied
@@ -459,8 +454,8 @@ static int numericReference(uint32_t code, char* out) {
 // by the end of what was read stops the copy before it (*cut), unless nothing more will come (atEnd),
 // when its bytes, like any bytes that are not UTF-8 (a file changed since it was looked at), stand for
 // themselves as in a text of bytes.
-static int copyBlockUtf8(const uint8_t* p, int limit, uint64_t marked, int available, bool atEnd,
-                         bool textStart, const ByteTexts& all, char* out, CopyState& at, bool* cut) {
+static int copyBlockUtf8(const uint8_t* p, int limit, uint64_t marked, int available, bool atEnd, bool textStart,
+                         const ByteTexts& all, char* out, CopyState& at, bool* cut) {
   int o = at.out;
   int lineStart = at.lineStart;
   int from = 0;
@@ -556,8 +551,8 @@ void copyTextLines(TextFile& input, TextFile& output, const HighByteTexts& texts
       }
       if (reading == Reading::utf8) {
         int available = ctrlZSeen ? limit : end - i;
-        i += copyBlockUtf8(p, limit, marked, available, input.atEnd || ctrlZSeen, textStart && i == 0, all, out,
-                           at, &cut);
+        i += copyBlockUtf8(p, limit, marked, available, input.atEnd || ctrlZSeen, textStart && i == 0, all, out, at,
+                           &cut);
       } else {
         i += copyBlock(p, limit, marked, all, out, at);
       }

@@ -24,7 +24,7 @@ int32_t fileSize(HFILE file);             // -1 on error; the position is kept
 
 // The standard streams behind the empty name. The console binds them at start-up.
 struct StandardStreams {
-  ShortText (*readLine)();               // one line of standard input, without its line end
+  ShortText (*readLine)();  // one line of standard input, without its line end
   void (*write)(const char* bytes, int count);
 };
 void bindStandardStreams(const StandardStreams& streams);
@@ -38,7 +38,7 @@ struct TextFile {
   HFILE handle = HFILE_ERROR;
   bool standard = false;  // bound to the console's stream
   bool writing = false;
-  bool atEnd = false;     // physical end or Ctrl-Z seen
+  bool atEnd = false;                  // physical end or Ctrl-Z seen
   int bufferStart = 0, bufferEnd = 0;  // reading: the unread bytes; writing: [0, bufferEnd) waits
   uint8_t buffer[textFileBufferBytes + textFileSpareBytes];
 };

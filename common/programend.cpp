@@ -37,8 +37,7 @@ void endProgram(int exitCode) {
 
 void fatalRuntimeError(int errorNumber, const char* place) {
   char text[128];
-  std::snprintf(text, sizeof text, "Runtime error %03d at %s", errorNumber % 1000,
-                place != nullptr ? place : "?");
+  std::snprintf(text, sizeof text, "Runtime error %03d at %s", errorNumber % 1000, place != nullptr ? place : "?");
   programEnd.fatal = true;
   programEnd.fatalNumber = errorNumber;
   MessageBox(0, text, nullptr, MB_OK | MB_ICONSTOP | MB_TASKMODAL);

@@ -1,8 +1,6 @@
 #include "common/random.h"
 
-static struct {
-  uint32_t seed = 0;
-} rng;
+static struct { uint32_t seed = 0; } rng;
 
 int32_t randomBelow(int32_t n) {
   rng.seed = rng.seed * 134775813u + 1u;

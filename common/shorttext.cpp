@@ -64,8 +64,7 @@ void textDelete(ShortText& text, int start, int count) {
   if (start < 1 || start > text.length || count <= 0) return;
   int available = text.length - start + 1;
   if (count > available) count = available;
-  std::memmove(text.chars + start - 1, text.chars + start - 1 + count,
-               static_cast<size_t>(available - count));
+  std::memmove(text.chars + start - 1, text.chars + start - 1 + count, static_cast<size_t>(available - count));
   text.length = static_cast<uint8_t>(text.length - count);
   text.chars[text.length] = 0;
 }
@@ -105,8 +104,8 @@ ShortText textFromInt(long long value) {
   char digits[24];
   int n = 0;
   bool negative = value < 0;
-  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                          : static_cast<unsigned long long>(value);
+  unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;

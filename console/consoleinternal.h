@@ -14,17 +14,17 @@ constexpr int finalTitleBytes = 150;                            // "(Programa te
 constexpr UINT delayTimerId = 100;
 
 struct ConsoleState {
-  HWND window = 0;               // recorded from every message the window procedure sees
-  bool initialised = false;      // initConsole has run
-  bool created = false;          // between WM_CREATE and WM_DESTROY
+  HWND window = 0;           // recorded from every message the window procedure sees
+  bool initialised = false;  // initConsole has run
+  bool created = false;      // between WM_CREATE and WM_DESTROY
   bool focused = false;
-  bool keyWait = false;          // readKey is waiting for a key
+  bool keyWait = false;  // readKey is waiting for a key
   bool painting = false;
   bool breakKeysEnabled = true;  // off only in the final wait
   bool slowScroll = false;
   bool timerFired = false;
   uint8_t textAttribute = 0x07;
-  int cursorX = 0, cursorY = 0;  // 0-based inside the console
+  int cursorX = 0, cursorY = 0;                        // 0-based inside the console
   int cellWidth = 0, cellHeight = 0, caretOffset = 0;  // pixels
   HDC paintDc = 0;
   char title[consoleTitleBytes] = {};

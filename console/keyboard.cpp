@@ -19,17 +19,28 @@ struct KeyTableRow {
 };
 
 static const KeyTableRow keyTable[] = {
-    {VK_F1, extendedF(1), extendedCtrlF(1)},     {VK_F2, extendedF(2), extendedCtrlF(2)},
-    {VK_F3, extendedF(3), extendedCtrlF(3)},     {VK_F4, extendedF(4), extendedCtrlF(4)},
-    {VK_F5, extendedF(5), extendedCtrlF(5)},     {VK_F6, extendedF(6), extendedCtrlF(6)},
-    {VK_F7, extendedF(7), extendedCtrlF(7)},     {VK_F8, extendedF(8), extendedCtrlF(8)},
-    {VK_F9, extendedF(9), extendedCtrlF(9)},     {VK_F10, extendedF(10), extendedCtrlF(10)},
-    {VK_F11, extendedF(11), extendedCtrlF(11)},  {VK_F12, extendedF(12), extendedCtrlF(12)},
-    {VK_INSERT, extendedInsert, extendedCtrlInsert}, {VK_DELETE, extendedDelete, extendedDelete},
-    {VK_HOME, extendedHome, extendedCtrlHome},   {VK_END, extendedEnd, extendedCtrlEnd},
-    {VK_PRIOR, extendedPageUp, extendedCtrlPageUp}, {VK_NEXT, extendedPageDown, extendedCtrlPageDown},
-    {VK_UP, extendedUp, extendedUp},             {VK_DOWN, extendedDown, extendedDown},
-    {VK_LEFT, extendedLeft, extendedCtrlLeft},   {VK_RIGHT, extendedRight, extendedCtrlRight},
+    {VK_F1, extendedF(1), extendedCtrlF(1)},
+    {VK_F2, extendedF(2), extendedCtrlF(2)},
+    {VK_F3, extendedF(3), extendedCtrlF(3)},
+    {VK_F4, extendedF(4), extendedCtrlF(4)},
+    {VK_F5, extendedF(5), extendedCtrlF(5)},
+    {VK_F6, extendedF(6), extendedCtrlF(6)},
+    {VK_F7, extendedF(7), extendedCtrlF(7)},
+    {VK_F8, extendedF(8), extendedCtrlF(8)},
+    {VK_F9, extendedF(9), extendedCtrlF(9)},
+    {VK_F10, extendedF(10), extendedCtrlF(10)},
+    {VK_F11, extendedF(11), extendedCtrlF(11)},
+    {VK_F12, extendedF(12), extendedCtrlF(12)},
+    {VK_INSERT, extendedInsert, extendedCtrlInsert},
+    {VK_DELETE, extendedDelete, extendedDelete},
+    {VK_HOME, extendedHome, extendedCtrlHome},
+    {VK_END, extendedEnd, extendedCtrlEnd},
+    {VK_PRIOR, extendedPageUp, extendedCtrlPageUp},
+    {VK_NEXT, extendedPageDown, extendedCtrlPageDown},
+    {VK_UP, extendedUp, extendedUp},
+    {VK_DOWN, extendedDown, extendedDown},
+    {VK_LEFT, extendedLeft, extendedCtrlLeft},
+    {VK_RIGHT, extendedRight, extendedCtrlRight},
 };
 
 // Alt codes of the letter keys A..Z and of the digit keys 0..9.
@@ -54,8 +65,10 @@ void translateChar(WPARAM wParam) {
   if (keyboard.keyCount >= queuedKeyLimit) return;
   uint8_t c = static_cast<uint8_t>(wParam & 0xFF);
   if (isDown(VK_CONTROL)) {
-    if (c == keyBackspace) c = keyCtrlBackspace;
-    else if (c == keyEnter) c = keyCtrlEnter;
+    if (c == keyBackspace)
+      c = keyCtrlBackspace;
+    else if (c == keyEnter)
+      c = keyCtrlEnter;
   }
   queueByte(c);
 }
@@ -87,8 +100,10 @@ bool translateKeyDown(WPARAM wParam) {
   for (const KeyTableRow& row : keyTable) {
     if (row.virtualKey != key) continue;
     uint8_t code = row.plainCode;
-    if (ctrl) code = row.ctrlCode;
-    else if (row.ctrlCode == extendedCtrlInsert && isDown(VK_SHIFT)) code = extendedShiftInsert;
+    if (ctrl)
+      code = row.ctrlCode;
+    else if (row.ctrlCode == extendedCtrlInsert && isDown(VK_SHIFT))
+      code = extendedShiftInsert;
     queueByte(extendedKeyPrefix);
     queueByte(code);
     break;
@@ -172,8 +187,6 @@ uint16_t readConsoleLine(char* buffer, uint16_t capacity) {
 
 uint16_t queuedKeyCount() { return keyboard.keyCount; }
 
-uint8_t queuedKeyAt(int index) {
-  return index >= 0 && index < keyboard.keyCount ? keyboard.keyBuffer[index] : 0;
-}
+uint8_t queuedKeyAt(int index) { return index >= 0 && index < keyboard.keyCount ? keyboard.keyBuffer[index] : 0; }
 
 void resetKeyboardForTest() { keyboard.keyCount = 0; }

@@ -21,8 +21,8 @@ void readVideoSettings() {
   if (value[0] != 0) foreground = readSettingsNumber(value);
   // Both as 16-bit values; only the low 8 bits of the combination are kept, so a foreground above
   // 15 spills into the background bits.
-  uint16_t combined = static_cast<uint16_t>((static_cast<uint16_t>(background) << 4) |
-                                            static_cast<uint16_t>(foreground));
+  uint16_t combined =
+      static_cast<uint16_t>((static_cast<uint16_t>(background) << 4) | static_cast<uint16_t>(foreground));
   console.slowScroll = slow;
   console.textAttribute = static_cast<uint8_t>(combined & 0xFF);
 }

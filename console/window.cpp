@@ -57,8 +57,7 @@ static void blankCells(int from, int count) {
 static void scrollUp() {
   const int rowCells = consoleColumns;
   std::memmove(console.chars, console.chars + rowCells, static_cast<size_t>(consoleCellCount - rowCells));
-  std::memmove(console.attributes, console.attributes + rowCells,
-               static_cast<size_t>(consoleCellCount - rowCells));
+  std::memmove(console.attributes, console.attributes + rowCells, static_cast<size_t>(consoleCellCount - rowCells));
   blankCells(consoleCellCount - rowCells, rowCells);
   if (!console.created) return;
 
@@ -243,32 +242,18 @@ static LRESULT consoleWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
       if (console.cellWidth == 0 || console.cellHeight == 0) measureCells(window);
       blankCells(0, consoleCellCount);
       return 0;
-    case WM_PAINT:
-      paintWindow(window);
-      return 0;
-    case WM_GETMINMAXINFO:
-      sizeLimits(window, reinterpret_cast<MINMAXINFO*>(lParam));
-      return 0;
-    case WM_CHAR:
-      translateChar(wParam);
-      return 0;
-    case WM_KEYDOWN:
-      translateKeyDown(wParam);
-      return 0;
+    case WM_PAINT: paintWindow(window); return 0;
+    case WM_GETMINMAXINFO: sizeLimits(window, reinterpret_cast<MINMAXINFO*>(lParam)); return 0;
+    case WM_CHAR: translateChar(wParam); return 0;
+    case WM_KEYDOWN: translateKeyDown(wParam); return 0;
     case WM_SYSKEYDOWN:
       if (console.breakKeysEnabled || !translateKeyDown(wParam)) {
         return DefWindowProc(window, message, wParam, lParam);
       }
       return 0;
-    case WM_SETFOCUS:
-      focusGained();
-      return 0;
-    case WM_KILLFOCUS:
-      focusLost();
-      return 0;
-    case WM_TIMER:
-      console.timerFired = true;
-      return 0;
+    case WM_SETFOCUS: focusGained(); return 0;
+    case WM_KILLFOCUS: focusLost(); return 0;
+    case WM_TIMER: console.timerFired = true; return 0;
     case WM_DESTROY:
       KillTimer(window, delayTimerId);
       blankCells(0, consoleCellCount);
@@ -283,8 +268,7 @@ static LRESULT consoleWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
       }
       return DefWindowProc(window, message, wParam, lParam);
-    default:
-      return DefWindowProc(window, message, wParam, lParam);
+    default: return DefWindowProc(window, message, wParam, lParam);
   }
 }
 
@@ -298,10 +282,10 @@ void createConsoleWindow() {
   GetTextMetrics(screen, &metrics);
   ReleaseDC(0, screen);
   int width = consoleColumns * metrics.tmMaxCharWidth + 2 * GetSystemMetrics(SM_CXFRAME);
-  int height = consoleRows * (metrics.tmHeight + metrics.tmExternalLeading) +
-               2 * GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
-  HWND window = CreateWindow(consoleClassName, console.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                             CW_USEDEFAULT, width, height, 0, 0, platformInstance(), nullptr);
+  int height = consoleRows * (metrics.tmHeight + metrics.tmExternalLeading) + 2 * GetSystemMetrics(SM_CYFRAME) +
+               GetSystemMetrics(SM_CYCAPTION);
+  HWND window = CreateWindow(consoleClassName, console.title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, width,
+                             height, 0, 0, platformInstance(), nullptr);
   if (window == 0 || !console.created) return;
   ShowWindow(window, platformCmdShow());
   UpdateWindow(window);

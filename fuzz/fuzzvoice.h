@@ -31,9 +31,9 @@ void writeDatabase(const std::string& folder) {
   const struct {
     const char* name;
     int size;
-  } pieces[] = {{"$A", 900},   {"$ACIRC", 1500}, {"$AW", 1200}, {"$AWTIL", 1300}, {"$B", 300},
+  } pieces[] = {{"$A", 900},   {"$ACIRC", 1500}, {"$AW", 1200},     {"$AWTIL", 1300}, {"$B", 300},
                 {"$K", 200},   {"$KA", 1600},    {"$KACIRC", 1700}, {"$KAZA", 40000}, {"$NN", 800},
-                {"$RA", 1000}, {"$RR", 700},     {"$S", 600},   {"$ZA", 1100}};
+                {"$RA", 1000}, {"$RR", 700},     {"$S", 600},       {"$ZA", 1100}};
   std::vector<uint8_t> index, data;
   for (const auto& p : pieces) {
     uint8_t r[diphoneRecordBytes] = {};

@@ -72,8 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // out as they are.
   size_t padding = text.size() - (size - 1);
   std::string expected = padding == 0 ? "" : std::string(padding - 1, 'a');
-  expected += conversionmodel::convertedLines(text.substr(padding == 0 ? 0 : padding - 1),
-                                              lineBreaks ? "<br>\r\n" : "\r\n");
+  expected +=
+      conversionmodel::convertedLines(text.substr(padding == 0 ? 0 : padding - 1), lineBreaks ? "<br>\r\n" : "\r\n");
   if (page != expected) {
     size_t at = 0;
     while (at < page.size() && at < expected.size() && page[at] == expected[at]) ++at;

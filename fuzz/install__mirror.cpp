@@ -34,9 +34,9 @@
 
 namespace {
 
-constexpr int walkDepthLimit = 40;        // folders deep, past the mirror's own limit
-constexpr int walkEntryLimit = 4000;      // entries of one walk, far more than the steps can make
-constexpr size_t stepLimit = 64;          // steps of one input
+constexpr int walkDepthLimit = 40;    // folders deep, past the mirror's own limit
+constexpr int walkEntryLimit = 4000;  // entries of one walk, far more than the steps can make
+constexpr size_t stepLimit = 64;      // steps of one input
 
 std::string work;  // this process's folder: prefix/, stage/ and elsewhere/
 
@@ -127,7 +127,7 @@ std::string landing(const std::string& path) {
 struct StagedFile {
   std::string relative;  // under stage/ and under prefix/drive_c/
   std::string bytes;
-  bool sameBefore;       // the data folder held a file of its size and time before the run
+  bool sameBefore;  // the data folder held a file of its size and time before the run
 };
 
 // The staged files the mirror copies (through links to files, as it reads them); false when the tree
@@ -201,11 +201,23 @@ void build(const uint8_t* data, size_t size) {
     std::string path = pathOf(where, data[at + 2]);
     std::string temp = path + ".verbia-tmp-" + std::string(8, "0123456789abcdef"[arg & 15]);
     switch (what >> 4) {
-      case 0: { std::error_code e; std::filesystem::create_directories(stage + path, e); } break;
+      case 0: {
+        std::error_code e;
+        std::filesystem::create_directories(stage + path, e);
+      } break;
       case 1: writeFile(stage + path, contentOf(arg), 1000000000 + arg); break;
-      case 2: makeParents(stage + path); symlink((stage + pathOf(arg, arg >> 2)).c_str(), (stage + path).c_str()); break;
-      case 3: makeParents(stage + path); mkfifo((stage + path).c_str(), 0666); break;
-      case 4: { std::error_code e; std::filesystem::create_directories(drive + path, e); } break;
+      case 2:
+        makeParents(stage + path);
+        symlink((stage + pathOf(arg, arg >> 2)).c_str(), (stage + path).c_str());
+        break;
+      case 3:
+        makeParents(stage + path);
+        mkfifo((stage + path).c_str(), 0666);
+        break;
+      case 4: {
+        std::error_code e;
+        std::filesystem::create_directories(drive + path, e);
+      } break;
       case 5: writeFile(drive + path, contentOf(arg), 1000000000 + arg); break;
       case 6: {  // a file of the staged one's size and time, other bytes
         struct stat info;
@@ -214,7 +226,10 @@ void build(const uint8_t* data, size_t size) {
         }
         break;
       }
-      case 7: makeParents(drive + path); symlink((elsewhere + "secret").c_str(), (drive + path).c_str()); break;
+      case 7:
+        makeParents(drive + path);
+        symlink((elsewhere + "secret").c_str(), (drive + path).c_str());
+        break;
       case 8: {  // a folder of the data folder moved elsewhere: its own place there
         std::string moved = elsewhere + "folder/" + std::to_string(where) + "-" + std::to_string(data[at + 2]);
         std::error_code e;
@@ -223,13 +238,30 @@ void build(const uint8_t* data, size_t size) {
         symlink(moved.c_str(), (drive + path).c_str());
         break;
       }
-      case 9: makeParents(drive + path); symlink((elsewhere + "missing").c_str(), (drive + path).c_str()); break;
-      case 10: makeParents(drive + path); mkfifo((drive + path).c_str(), 0666); break;
-      case 11: makeParents(drive + temp); symlink((elsewhere + "secret").c_str(), (drive + temp).c_str()); break;
+      case 9:
+        makeParents(drive + path);
+        symlink((elsewhere + "missing").c_str(), (drive + path).c_str());
+        break;
+      case 10:
+        makeParents(drive + path);
+        mkfifo((drive + path).c_str(), 0666);
+        break;
+      case 11:
+        makeParents(drive + temp);
+        symlink((elsewhere + "secret").c_str(), (drive + temp).c_str());
+        break;
       case 12: writeFile(stage + temp, contentOf(arg), 1000000000); break;
-      case 13: makeParents(drive + "windows/x"); symlink((elsewhere + "secret").c_str(), (drive + "windows/VERBIA.INI").c_str()); break;
-      case 14: makeParents(drive + "windows/x"); mkfifo((drive + "windows/VERBIA.INI").c_str(), 0666); break;
-      default: writeFile(drive + "windows/" + (arg & 1 ? "VERBIA.INI" : "verbia.ini"), "[VIDEO]\r\nLENTO=1\r\n", 5); break;
+      case 13:
+        makeParents(drive + "windows/x");
+        symlink((elsewhere + "secret").c_str(), (drive + "windows/VERBIA.INI").c_str());
+        break;
+      case 14:
+        makeParents(drive + "windows/x");
+        mkfifo((drive + "windows/VERBIA.INI").c_str(), 0666);
+        break;
+      default:
+        writeFile(drive + "windows/" + (arg & 1 ? "VERBIA.INI" : "verbia.ini"), "[VIDEO]\r\nLENTO=1\r\n", 5);
+        break;
     }
   }
   unlinkFolderLinks(work + "/stage");

@@ -1,11 +1,11 @@
 // DOS names from outside (typed file names, settings values) on the file layer: whatever the bytes,
 // a name on C: resolves to a host path inside the data folder's drive_c, and opening never crashes.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "fuzz/fuzzfolder.h"
 #include "platform/platform.h"
@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A bare name is on C: only while C: is current and the name names no drive ('/' means Z:).
     if (prefix[0] == 0 && (dosGetDrive() != 2 || name[0] == '/' || (name[0] != 0 && name[1] == ':'))) continue;
     if (platformHostPathFromDos(path, host, sizeof host)) {
-      bool inside = std::strncmp(host, root.c_str(), root.size()) == 0 &&
-                    (host[root.size()] == 0 || host[root.size()] == '/');
+      bool inside =
+          std::strncmp(host, root.c_str(), root.size()) == 0 && (host[root.size()] == 0 || host[root.size()] == '/');
       if (!inside) std::abort();  // a C: name left the drive
       if (std::strstr(host + root.size(), "/../") != nullptr) std::abort();
     }

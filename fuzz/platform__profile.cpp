@@ -1,11 +1,11 @@
 // The settings reader on arbitrary bytes: the input becomes C:\WINDOWS\VERBIA.INI and keys are read
 // from it, as the program reads its settings, and the lists of sections and keys too.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "fuzz/fuzzfolder.h"
 #include "platform/platform.h"
@@ -29,9 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   static const char* const lookups[][2] = {
-      {"TRADUTOR", "VELOCIDADE"}, {"TRADUTOR", "DIRLETRAS"}, {"tradutor", "dirLetras"},
-      {"VIDEO", "LENTO"},         {"VIDEO", "CORFUNDO"},     {"NAVORA", "DIRNAVORA"},
-      {"VERBIA", "LEVIORA"},      {"", ""},
+      {"TRADUTOR", "VELOCIDADE"}, {"TRADUTOR", "DIRLETRAS"}, {"tradutor", "dirLetras"}, {"VIDEO", "LENTO"},
+      {"VIDEO", "CORFUNDO"},      {"NAVORA", "DIRNAVORA"},   {"VERBIA", "LEVIORA"},     {"", ""},
   };
   char buffer[80];
   for (const auto& l : lookups) {

@@ -12,8 +12,7 @@ static const char rulesText[] =
     "(A)%=a^\r\n(A)=a\r\n#(E)S%=i\r\n%(E)=e\r\n(E)=e\r\n](I)=y\r\n_(O)#=w\r\n|(S)=z\r\n(S)[=s\r\n"
     "(C)+=s\r\n(C)=k\r\n(CH)=x\r\n(L)*=w\r\n(R)&=rr\r\n(R)\\%=r\r\n(N~)=nh\r\n(U\")=u\r\n(1)=u~\r\n"
     "( )=|\r\n(')=\r\n(QU)+=k\r\n(T)I=tch\r\n";
-static const char exceptionsText[] =
-    "ola=\r\ncasa=kA\r\nvoce^=vosE^\r\nx\r\nabcdef=a\r\nmuito=mUytu\r\n";
+static const char exceptionsText[] = "ola=\r\ncasa=kA\r\nvoce^=vosE^\r\nx\r\nabcdef=a\r\nmuito=mUytu\r\n";
 
 static ShortText writeFile(const char* suffix, const char* text) {
   char host[96];

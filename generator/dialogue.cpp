@@ -54,7 +54,9 @@ static bool askOutput() {
     if (reserved != Reservation::failed) {
       generator.outputName = name;
       if (reserved == Reservation::existingFile) {
-        writeLine("Esse arquivo j\xe1 existe e ser\xe1 substitu\xed" "do no fim.");
+        writeLine(
+            "Esse arquivo j\xe1 existe e ser\xe1 substitu\xed"
+            "do no fim.");
         prompt("NVEXISTE");
       }
       return true;

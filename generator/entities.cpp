@@ -6,12 +6,11 @@
 // Byte 168 (the diaeresis sign) gets the reference of the inverted question mark, and the two
 // u-diaeresis letters numeric references: that is what pages made by the suite have always held.
 const EntityReplacement entityTable[entityTableRows] = {
-    {168, "&#191;"},   {192, "&Agrave;"}, {193, "&Aacute;"}, {194, "&Acirc;"},  {195, "&Atilde;"},
-    {199, "&Ccedil;"}, {201, "&Eacute;"}, {202, "&Ecirc;"},  {205, "&Iacute;"}, {209, "&Ntilde;"},
-    {211, "&Oacute;"}, {212, "&Ocirc;"},  {213, "&Otilde;"}, {218, "&Uacute;"}, {220, "&#220;"},
-    {224, "&agrave;"}, {225, "&aacute;"}, {226, "&acirc;"},  {227, "&atilde;"}, {231, "&ccedil;"},
-    {233, "&eacute;"}, {234, "&ecirc;"},  {237, "&iacute;"}, {241, "&ntilde;"}, {243, "&oacute;"},
-    {244, "&ocirc;"},  {245, "&otilde;"}, {250, "&uacute;"}, {252, "&#252;"},
+    {168, "&#191;"},   {192, "&Agrave;"}, {193, "&Aacute;"}, {194, "&Acirc;"},  {195, "&Atilde;"}, {199, "&Ccedil;"},
+    {201, "&Eacute;"}, {202, "&Ecirc;"},  {205, "&Iacute;"}, {209, "&Ntilde;"}, {211, "&Oacute;"}, {212, "&Ocirc;"},
+    {213, "&Otilde;"}, {218, "&Uacute;"}, {220, "&#220;"},   {224, "&agrave;"}, {225, "&aacute;"}, {226, "&acirc;"},
+    {227, "&atilde;"}, {231, "&ccedil;"}, {233, "&eacute;"}, {234, "&ecirc;"},  {237, "&iacute;"}, {241, "&ntilde;"},
+    {243, "&oacute;"}, {244, "&ocirc;"},  {245, "&otilde;"}, {250, "&uacute;"}, {252, "&#252;"},
 };
 
 // A byte-indexed view of the table, built once: the conversion runs over every line of the input.

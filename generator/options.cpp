@@ -106,7 +106,8 @@ bool portugueseMessages() {
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const char* value = std::getenv(name);
     if (value == nullptr || value[0] == 0) continue;
-    return std::strncmp(value, "pt", 2) == 0 && (value[2] == 0 || value[2] == '_' || value[2] == '.' || value[2] == '@');
+    return std::strncmp(value, "pt", 2) == 0 &&
+           (value[2] == 0 || value[2] == '_' || value[2] == '.' || value[2] == '@');
   }
   return false;
 }

@@ -42,7 +42,7 @@ void notBuiltIn(const char** portuguese, const char** english) {
 
 struct HostChoice {
   const char* name;
-  const char* portugueseName;      // what it is, for the messages
+  const char* portugueseName;  // what it is, for the messages
   const char* englishName;
   const HostBootstrap* bootstrap;  // null when not built in
   bool automatic;                  // tried when VERBIA_HOST is not set
@@ -98,18 +98,20 @@ void sayNamedHostFailed(const HostChoice& c) {
 void sayNoHost() {
   for (int language = 0; language < 2; ++language) {
     bool english = language == 1;
-    std::fprintf(stderr, "%s", english ? "verbia: there is nowhere to show the program:\n"
-                                       : "verbia: nao ha onde mostrar o programa:\n");
+    std::fprintf(
+        stderr, "%s",
+        english ? "verbia: there is nowhere to show the program:\n" : "verbia: nao ha onde mostrar o programa:\n");
     for (const HostChoice& c : hostChoices) {
       if (!c.automatic) continue;
       const char* why = problemOf(c, english);
       std::fprintf(stderr, "verbia:   %s: %s;\n", english ? c.englishName : c.portugueseName,
                    why != nullptr ? why : (english ? "not available" : "nao disponivel"));
     }
-    std::fprintf(stderr, "%s", english ? "verbia: run it in a terminal or on a desktop, or choose a host with "
-                                         "VERBIA_HOST (tty, window, headless, sim).\n"
-                                       : "verbia: rode-o num terminal ou numa area de trabalho, ou escolha o host "
-                                         "com VERBIA_HOST (tty, window, headless, sim).\n");
+    std::fprintf(stderr, "%s",
+                 english ? "verbia: run it in a terminal or on a desktop, or choose a host with "
+                           "VERBIA_HOST (tty, window, headless, sim).\n"
+                         : "verbia: rode-o num terminal ou numa area de trabalho, ou escolha o host "
+                           "com VERBIA_HOST (tty, window, headless, sim).\n");
   }
 }
 

@@ -1,12 +1,12 @@
 #include "install/install.h"
 
 #include <dirent.h>
-#include <stdint.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <pwd.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -192,8 +192,7 @@ static bool sameFile(const struct stat& source, const char* target) {
 
 // Copies source to target through a temporary file, with the source's modification time, so that the
 // next start sees the pair as unchanged and a reader never sees half a file.
-static bool copyFile(const char* source, const struct stat& sourceInfo, const char* target,
-                     InstallReport& report) {
+static bool copyFile(const char* source, const struct stat& sourceInfo, const char* target, InstallReport& report) {
   int in = open(source, O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     failWith(report, "cannot read %s: %s", source, strerror(errno));

@@ -3,13 +3,13 @@
 // tree the build staged (new or changed files copied atomically, nothing else touched).
 #pragma once
 
-constexpr int installPathBytes = 4096;    // bytes of a host path, NUL included
+constexpr int installPathBytes = 4096;     // bytes of a host path, NUL included
 constexpr int installMessageBytes = 1024;  // bytes of an error message, NUL included
 
 struct InstallReport {
   bool ok = false;
-  int filesCopied = 0;     // files of the staged tree copied in this run
-  bool settingsWritten = false;  // VERBIA.INI was made in this run
+  int filesCopied = 0;                     // files of the staged tree copied in this run
+  bool settingsWritten = false;            // VERBIA.INI was made in this run
   char message[installMessageBytes] = {};  // why it failed (ok false)
 };
 

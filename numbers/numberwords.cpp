@@ -1,21 +1,25 @@
 #include "numbers/numberwords.h"
 
-static const char* const unitWords[20] = {
-    "zero",  "um",       "dois",   "tres",   "quatro",   "cinco",     "seis",      "sete",
-    "oito",  "nove",     "dez",    "onze",   "doze",     "treze",     "quatorze",  "quinze",
-    "dezesseis", "dezessete", "dezoito", "dezenove"};
+static const char* const unitWords[20] = {"zero",     "um",     "dois",      "tres",      "quatro",  "cinco",   "seis",
+                                          "sete",     "oito",   "nove",      "dez",       "onze",    "doze",    "treze",
+                                          "quatorze", "quinze", "dezesseis", "dezessete", "dezoito", "dezenove"};
 static const char* const tensWords[10] = {"",          "",         "vinte",   "trinta",  "quarenta",
                                           "cinquenta", "sessenta", "setenta", "oitenta", "noventa"};
-static const char* const hundredsWords[10] = {"",           "cento",      "duzentos",  "trezentos",
-                                              "quatrocentos", "quinhentos", "seiscentos", "setecentos",
-                                              "oitocentos", "novecentos"};
+static const char* const hundredsWords[10] = {"",           "cento",      "duzentos",   "trezentos",  "quatrocentos",
+                                              "quinhentos", "seiscentos", "setecentos", "oitocentos", "novecentos"};
 
 constexpr int groupCount = 5;  // trillions, billions, millions, thousands, units
 
 // Scale words of groups 0 to 3, singular (the group is exactly 001) and plural; each ends in a blank.
 static const char* const scaleSingular[groupCount - 1] = {"trilh\xE3o ", "bilh\xE3o ", "milh\xE3o ", "mil "};
-static const char* const scalePlural[groupCount - 1] = {"trilh\xF5" "es ", "bilh\xF5" "es ",
-                                                        "milh\xF5" "es ", "mil "};
+static const char* const scalePlural[groupCount - 1] = {
+    "trilh\xF5"
+    "es ",
+    "bilh\xF5"
+    "es ",
+    "milh\xF5"
+    "es ",
+    "mil "};
 
 // The words of one group of three digits; marked is set when they receive an inner " e ".
 static ShortText groupWords(int group, bool& marked) {

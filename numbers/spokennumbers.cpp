@@ -12,7 +12,7 @@
 
 constexpr int baseNameLimit = 8;  // characters of a word file's base name, "_" included
 constexpr int32_t wordRate = 11025;
-constexpr int endMarkBytes = 2;   // " *" after the last word
+constexpr int endMarkBytes = 2;  // " *" after the last word
 
 static struct {
   uint8_t buffer[numberWordBufferBytes + 1];

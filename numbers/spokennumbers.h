@@ -6,7 +6,7 @@
 #include "common/shorttext.h"
 
 constexpr int numberWordBufferBytes = 30000;  // samples joined before they are played (about 2.7 s)
-constexpr int wordFileHeaderBytes = 44;  // the header of a word file, skipped unread
+constexpr int wordFileHeaderBytes = 44;       // the header of a word file, skipped unread
 
 // Plays the blank-separated words (as numberToWords writes them) from their recordings
 // _WORD.wav (base name cut to 8 characters) in the synthesiser's letters folder; feminine 1 turns a

@@ -282,8 +282,7 @@ static bool fromDriveRoot(const Resolved& r, char* out, int size) {
     return false;
   } else {
     const char* cwd = fileState.cwd[1];
-    n = std::snprintf(out, static_cast<size_t>(size), "%s%s%s", cwd, cwd[0] != 0 && r.rel[0] != 0 ? "/" : "",
-                      r.rel);
+    n = std::snprintf(out, static_cast<size_t>(size), "%s%s%s", cwd, cwd[0] != 0 && r.rel[0] != 0 ? "/" : "", r.rel);
   }
   return n >= 0 && n < size;
 }
@@ -360,7 +359,9 @@ HFILE _lopen(const char* path, int mode) {
   if (fd < 0) return HFILE_ERROR;
   HFILE handle = takeSlot(fd);
   if (handle != HFILE_ERROR) {
-    unsigned opened = access == OF_READWRITE ? hostFileRead | hostFileWrite : access == OF_WRITE ? hostFileWrite : hostFileRead;
+    unsigned opened = access == OF_READWRITE ? hostFileRead | hostFileWrite
+                      : access == OF_WRITE   ? hostFileWrite
+                                             : hostFileRead;
     tellOpened(r, opened);
   }
   return handle;

@@ -48,8 +48,8 @@ static Brush* brushOf(HGDIOBJ o) {
 
 // The colour a brush paints with; false for the null brush and for what is no brush.
 static bool brushColour(HGDIOBJ o, COLORREF* colour) {
-  static constexpr COLORREF stock[5] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                        RGB(64, 64, 64), RGB(0, 0, 0)};
+  static constexpr COLORREF stock[5] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(64, 64, 64),
+                                        RGB(0, 0, 0)};
   if (isStockBrush(o)) {
     if (o == stockBase + NULL_BRUSH) return false;
     *colour = stock[o - stockBase];
@@ -74,17 +74,14 @@ static int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b);
 static int ceilDiv(int a, int b) { return -floorDiv(-a, b); }
 
 // Drawing reaches the host only for a visible window (or the screen's own context).
-static bool drawable(const DeviceContext& dc) {
-  return dc.hwnd == 0 || windowShown(dc.hwnd);
-}
+static bool drawable(const DeviceContext& dc) { return dc.hwnd == 0 || windowShown(dc.hwnd); }
 
 HDC GetDC(HWND hwnd) {
   if (hwnd != 0 && !windowExists(hwnd)) return 0;
   for (int i = 0; i < maxDCs; ++i) {
     DeviceContext& dc = gdi.dcs[i];
     if (dc.used) continue;
-    dc = DeviceContext{true, hwnd, RGB(0, 0, 0), RGB(255, 255, 255), stockBase + SYSTEM_FONT,
-                       stockBase + WHITE_BRUSH};
+    dc = DeviceContext{true, hwnd, RGB(0, 0, 0), RGB(255, 255, 255), stockBase + SYSTEM_FONT, stockBase + WHITE_BRUSH};
     return dcBase + 1 + static_cast<HDC>(i);
   }
   return 0;
@@ -192,8 +189,16 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
   int from = floorDiv(sy, info.cellHeight);
   int to = floorDiv(y, info.cellHeight);
   int rows = ceilDiv(height, info.cellHeight);
-  if (from < 0) { rows += from; to -= from; from = 0; }
-  if (to < 0) { rows += to; from -= to; to = 0; }
+  if (from < 0) {
+    rows += from;
+    to -= from;
+    from = 0;
+  }
+  if (to < 0) {
+    rows += to;
+    from -= to;
+    to = 0;
+  }
   if (from + rows > screenRows) rows = screenRows - from;
   if (to + rows > screenRows) rows = screenRows - to;
   if (rows > 0) host().copyRows(from, to, rows);

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int hostEventCapacity = 4096;        // events
-constexpr int keyEventReserve = 256;           // events kept free for notices that must not be lost
-constexpr int defaultClipboardBytes = 65536;   // bytes of the default host's clipboard
-constexpr int driveRootBytes = 4096;           // bytes of a host path
+constexpr int hostEventCapacity = 4096;       // events
+constexpr int keyEventReserve = 256;          // events kept free for notices that must not be lost
+constexpr int defaultClipboardBytes = 65536;  // bytes of the default host's clipboard
+constexpr int driveRootBytes = 4096;          // bytes of a host path
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -175,11 +175,31 @@ static HostBootstrap filledIn(const HostBootstrap& given) {
   HostBootstrap h = given;
 #define FILL(entry) \
   if (h.entry == nullptr) h.entry = defaultHost.entry
-  FILL(available); FILL(init); FILL(shutdown); FILL(screenInfo); FILL(windowShow); FILL(windowTitle);
-  FILL(drawText); FILL(copyRows); FILL(fillCells); FILL(caret); FILL(bell); FILL(messageBox);
-  FILL(nowMs); FILL(waitUntil); FILL(timeOfDay); FILL(clipboardSet); FILL(clipboardGet);
-  FILL(driveCRoot); FILL(fileOpened); FILL(audioOpen); FILL(audioWrite); FILL(audioReset);
-  FILL(audioClose); FILL(wake); FILL(messageBoxDone);
+  FILL(available);
+  FILL(init);
+  FILL(shutdown);
+  FILL(screenInfo);
+  FILL(windowShow);
+  FILL(windowTitle);
+  FILL(drawText);
+  FILL(copyRows);
+  FILL(fillCells);
+  FILL(caret);
+  FILL(bell);
+  FILL(messageBox);
+  FILL(nowMs);
+  FILL(waitUntil);
+  FILL(timeOfDay);
+  FILL(clipboardSet);
+  FILL(clipboardGet);
+  FILL(driveCRoot);
+  FILL(fileOpened);
+  FILL(audioOpen);
+  FILL(audioWrite);
+  FILL(audioReset);
+  FILL(audioClose);
+  FILL(wake);
+  FILL(messageBoxDone);
 #undef FILL
   if (h.name == nullptr) h.name = "?";
   return h;
@@ -251,9 +271,7 @@ void platformPostKey(int virtualKey, bool down, unsigned modifiers, uint8_t char
 
 void platformPostClose() { postEvent(HostEvent{HostEventKind::close, false, 0, 0, 0, 0}, false); }
 
-void platformPostFocus(bool focused) {
-  postEvent(HostEvent{HostEventKind::focus, focused, 0, 0, 0, 0}, false);
-}
+void platformPostFocus(bool focused) { postEvent(HostEvent{HostEventKind::focus, focused, 0, 0, 0, 0}, false); }
 
 void platformPostRepaint() { postEvent(HostEvent{HostEventKind::repaint, false, 0, 0, 0, 0}, false); }
 

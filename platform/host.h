@@ -97,9 +97,9 @@ const HostBootstrap* platformHost();
 // A key went down (or repeats) or up. virtualKey is a VK_ code; character is the Latin-1 character the
 // key makes with its modifiers (0 for none), turned into WM_CHAR / WM_SYSCHAR by TranslateMessage.
 void platformPostKey(int virtualKey, bool down, unsigned modifiers, uint8_t character);
-void platformPostClose();                 // the user closes the window
+void platformPostClose();  // the user closes the window
 void platformPostFocus(bool focused);
-void platformPostRepaint();               // the host lost its picture (a resize): repaint everything
+void platformPostRepaint();  // the host lost its picture (a resize): repaint everything
 void platformPostAudioDone(uintptr_t tag);
 // True while a posted event waits to be taken by the program (thread-safe). A host's waitUntil returns
 // when this becomes true.

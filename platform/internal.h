@@ -17,7 +17,7 @@ struct HostEvent {
   uint8_t character;   // key: Latin-1 character the key makes, 0 for none
   unsigned modifiers;  // key: hostShift | hostCtrl | hostAlt
   int virtualKey;
-  uintptr_t tag;       // audioDone
+  uintptr_t tag;  // audioDone
 };
 // Takes the oldest posted event; false when none waits. Program thread only.
 bool takeHostEvent(HostEvent* event);

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int globalSlots = 8192;                         // blocks alive at once
+constexpr int globalSlots = 8192;                           // blocks alive at once
 constexpr DWORD globalBlockLimitBytes = 64u * 1024 * 1024;  // larger requests are refused
 
 struct GlobalBlock {

@@ -86,7 +86,11 @@ int wvsprintf(char* buffer, const char* format, const void* args) {
         zero = false;
         break;
       }
-      case 'd': case 'i': case 'u': case 'x': case 'X': {
+      case 'd':
+      case 'i':
+      case 'u':
+      case 'x':
+      case 'X': {
         intptr_t v = slot != nullptr ? static_cast<intptr_t>(*slot++) : 0;
         if (*f == 'd' || *f == 'i') {
           length = std::snprintf(digits, sizeof digits, "%ld", static_cast<long>(static_cast<int32_t>(v)));

@@ -178,8 +178,8 @@ bool isBareName(const char* name) {
 
 }  // namespace
 
-int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
-                            char* buffer, int size, const char* fileName) {
+int GetPrivateProfileString(const char* section, const char* key, const char* defaultValue, char* buffer, int size,
+                            const char* fileName) {
   if (buffer == nullptr || size <= 0) return 0;
   // The default loses its trailing blanks.
   const char* def = defaultValue != nullptr ? defaultValue : "";

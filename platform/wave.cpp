@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr int maxQueuedBlocks = 256;  // blocks written and not yet returned
+constexpr int maxQueuedBlocks = 256;                         // blocks written and not yet returned
 constexpr uint32_t lowestRate = 1000, highestRate = 200000;  // samples per second
 
 struct QueuedBlock {
@@ -51,8 +51,8 @@ void waveAudioDone(uintptr_t tag) {
 
 static bool validHandle(HWAVEOUT handle) { return wave.open && handle == wave.handle; }
 
-UINT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMAT* format, uintptr_t callback,
-                 uintptr_t, DWORD flags) {
+UINT waveOutOpen(HWAVEOUT* handle, UINT deviceId, const WAVEFORMAT* format, uintptr_t callback, uintptr_t,
+                 DWORD flags) {
   if (deviceId != WAVE_MAPPER && deviceId != 0) return MMSYSERR_BADDEVICEID;
   if (format == nullptr) return MMSYSERR_INVALPARAM;
   if (format->wFormatTag != WAVE_FORMAT_PCM) return WAVERR_BADFORMAT;

@@ -10,11 +10,11 @@ namespace {
 constexpr int maxWindows = 16;
 constexpr int maxClasses = 16;
 constexpr int maxTimers = 32;
-constexpr int messageQueueCapacity = 4096;   // messages
+constexpr int messageQueueCapacity = 4096;  // messages
 constexpr int classNameBytes = 64;
 constexpr int windowTitleBytes = 256;
-constexpr uint64_t pollSliceMs = 1;          // an empty PeekMessage sleeps this long
-constexpr int idlePollCount = 50;            // empty polls in a row that count as the program waiting
+constexpr uint64_t pollSliceMs = 1;               // an empty PeekMessage sleeps this long
+constexpr int idlePollCount = 50;                 // empty polls in a row that count as the program waiting
 constexpr int frameSize = 4, captionHeight = 20;  // pixels of the window's frame and caption
 constexpr uint64_t never = UINT64_MAX;
 constexpr LPARAM altContext = LPARAM(1) << 29;
@@ -39,10 +39,10 @@ struct WindowRecord {
   int x, y, width, height;
   bool visible;
   bool destroying;
-  bool invalid;      // the invalid region (kept as its bounding rectangle) is not empty
-  bool erase;        // the background is to be erased at the next BeginPaint
+  bool invalid;  // the invalid region (kept as its bounding rectangle) is not empty
+  bool erase;    // the background is to be erased at the next BeginPaint
   RECT invalidRect;
-  UINT closeFlags;   // the Close item of the system menu: MF_ENABLED, MF_GRAYED or MF_DISABLED
+  UINT closeFlags;  // the Close item of the system menu: MF_ENABLED, MF_GRAYED or MF_DISABLED
   char title[windowTitleBytes];
 };
 
@@ -213,8 +213,8 @@ void drainHostEvents() {
         bool sys = isSystemKey(e.virtualKey, e.modifiers);
         UINT message = e.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
         LPARAM lParam = 1 | ((e.modifiers & hostAlt) != 0 ? altContext : 0) | (e.down ? 0 : keyUpBits);
-        QueuedMessage m{makeMessage(0, message, static_cast<WPARAM>(e.virtualKey & 0xFF), lParam),
-                        e.modifiers, e.down ? e.character : uint8_t{0}, true};
+        QueuedMessage m{makeMessage(0, message, static_cast<WPARAM>(e.virtualKey & 0xFF), lParam), e.modifiers,
+                        e.down ? e.character : uint8_t{0}, true};
         enqueue(m, false);
         break;
       }
@@ -232,9 +232,7 @@ void drainHostEvents() {
           if (w.used && w.visible) invalidateWhole(w, true);
         }
         break;
-      case HostEventKind::audioDone:
-        waveAudioDone(e.tag);
-        break;
+      case HostEventKind::audioDone: waveAudioDone(e.tag); break;
     }
   }
 }
@@ -481,9 +479,8 @@ static WindowClassRecord* findClass(const char* name) {
 }
 
 WORD RegisterClass(const WNDCLASS* wc) {
-  if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr ||
-      wc->lpszClassName[0] == 0 || std::strlen(wc->lpszClassName) >= classNameBytes ||
-      findClass(wc->lpszClassName) != nullptr) {
+  if (wc == nullptr || wc->lpfnWndProc == nullptr || wc->lpszClassName == nullptr || wc->lpszClassName[0] == 0 ||
+      std::strlen(wc->lpszClassName) >= classNameBytes || findClass(wc->lpszClassName) != nullptr) {
     return 0;
   }
   for (int i = 0; i < maxClasses; ++i) {
@@ -512,8 +509,8 @@ static void freeWindow(WindowRecord& w) {
   w = WindowRecord{};
 }
 
-HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
+HWND CreateWindow(const char* className, const char* title, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   noteActivity();
   WindowClassRecord* c = findClass(className);
   if (c == nullptr) return 0;
@@ -620,9 +617,7 @@ static bool closeEnabled(HWND hwnd) {
 
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE && closeEnabled(hwnd)) SendMessage(hwnd, WM_CLOSE, 0, 0);
       return 0;
@@ -644,8 +639,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       eraseWindowBackground(hwnd, w->background);
       return 1;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -740,7 +734,8 @@ int GetSystemMetrics(int index) {
     case SM_CXSCREEN: return info.screenWidth;
     case SM_CYSCREEN: return info.screenHeight;
     case SM_CYCAPTION: return captionHeight;
-    case SM_CXFRAME: case SM_CYFRAME: return frameSize;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return frameSize;
     default: return 0;
   }
 }

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr int minimumLength = 1000;     // shorter blocks are left alone
-constexpr int firstMarkFrom = 200;      // where the first peak is looked for
+constexpr int minimumLength = 1000;  // shorter blocks are left alone
+constexpr int firstMarkFrom = 200;   // where the first peak is looked for
 constexpr int firstMarkTo = 330;
-constexpr int periodShortest = 80;      // samples: about 138 Hz at 11025 samples per second
-constexpr int periodLongest = 130;      // samples: about 85 Hz
-constexpr int walkMargin = 260;         // two longest periods: what a pass may read past its start
-constexpr int tailTolerance = 20;       // the tail runs on until the sound is this near silence
+constexpr int periodShortest = 80;  // samples: about 138 Hz at 11025 samples per second
+constexpr int periodLongest = 130;  // samples: about 85 Hz
+constexpr int walkMargin = 260;     // two longest periods: what a pass may read past its start
+constexpr int tailTolerance = 20;   // the tail runs on until the sound is this near silence
 constexpr int silence = 128;
 
 // Position of the largest sample of [from, to] (the first of equals); -1 when every sample is 0.

@@ -14,13 +14,13 @@ constexpr UINT blockMemoryFlags = GMEM_MOVEABLE | GMEM_SHARE;  // 0x2002
 // The header record as this platform lays it out (48 bytes with 64-bit pointers, not the 32 of a
 // 16-bit build): both its memory and the size the wave calls are told.
 constexpr UINT waveHeaderBytes = sizeof(WAVEHDR);
-constexpr int openAttempts = 100;             // a busy device is retried this often...
-constexpr uint16_t openRetryDelayMs = 100;    // ...this far apart (about 10 s in all)
-constexpr int queueFullWaits = 20;            // queueBlock waits for a free slot this often...
-constexpr uint16_t queueFullDelayMs = 100;    // ...this long each (about 2 s)
+constexpr int openAttempts = 100;           // a busy device is retried this often...
+constexpr uint16_t openRetryDelayMs = 100;  // ...this far apart (about 10 s in all)
+constexpr int queueFullWaits = 20;          // queueBlock waits for a free slot this often...
+constexpr uint16_t queueFullDelayMs = 100;  // ...this long each (about 2 s)
 
 struct BlockSlot {
-  HGLOBAL samples;     // 0 while the slot is free
+  HGLOBAL samples;  // 0 while the slot is free
   HGLOBAL header;
   WAVEHDR* lockedHeader;  // the header as the device knows it, to match done notices
 };
@@ -134,8 +134,8 @@ UINT openWaveOut() {
   installWaveDoneHandler(blockDone);
   UINT result = 0;
   for (int attempt = 0; attempt < openAttempts; ++attempt) {
-    result = waveOutOpen(&sound.device, static_cast<UINT>(static_cast<int>(f.device)), &record.wf,
-                         consoleWindow(), 0, CALLBACK_WINDOW | WAVE_ALLOWSYNC);
+    result = waveOutOpen(&sound.device, static_cast<UINT>(static_cast<int>(f.device)), &record.wf, consoleWindow(), 0,
+                         CALLBACK_WINDOW | WAVE_ALLOWSYNC);
     if (result != MMSYSERR_ALLOCATED) break;
     delayMs(openRetryDelayMs);
   }

@@ -5,8 +5,8 @@
 
 #include "platform/platform.h"
 
-constexpr int soundBlockBytes = 8192;   // largest block handed to the device
-constexpr int soundQueueBlocks = 8;     // blocks outstanding on the device at most
+constexpr int soundBlockBytes = 8192;     // largest block handed to the device
+constexpr int soundQueueBlocks = 8;       // blocks outstanding on the device at most
 constexpr int wavWorkBufferBytes = 8192;  // the buffer a WAV file is read through
 
 // Playback settings (module state, set by resetSoundDefaults).
@@ -56,6 +56,6 @@ uint16_t changeRate(uint8_t* block, uint16_t length);
 using SoundBlockObserver = void (*)(const uint8_t* data, uint16_t length, const SoundFormat& format);
 void setSoundBlockObserver(SoundBlockObserver observer);
 
-int16_t queuedBlockCount();            // blocks written whose done notice is not yet handled
+int16_t queuedBlockCount();  // blocks written whose done notice is not yet handled
 SoundFormat currentSoundFormat();
-HWAVEOUT soundDeviceHandle();          // 0 while the device is closed
+HWAVEOUT soundDeviceHandle();  // 0 while the device is closed

@@ -199,12 +199,8 @@ static bool extendedKey(Field& f, uint8_t code) {
         playBeep();
       }
       return false;
-    case extendedHome:
-      f.position = 1;
-      return false;
-    case extendedEnd:
-      f.position = lastNonBlank(f) + 1;
-      return false;
+    case extendedHome: f.position = 1; return false;
+    case extendedEnd: f.position = lastNonBlank(f) + 1; return false;
     case extendedDelete:
       // After the field's last place there is no character to remove: the beep says so.
       if (f.position <= f.maximumLength) {
@@ -213,39 +209,22 @@ static bool extendedKey(Field& f, uint8_t code) {
         playBeep();
       }
       return false;
-    case extendedF(1):
-      speakNextWord(f);
-      return false;
+    case extendedF(1): speakNextWord(f); return false;
     case extendedF(4):
       speechState().echoTyping = !speechState().echoTyping;
       playPrompt(echoTyping() ? "_FALACI" : "_FALDLG");
       return false;
-    case extendedCtrlF(4):
-      changeSpeed();
-      return false;
-    case extendedF(8):
-      speakClock();
-      return false;
-    case extendedCtrlRight:
-      moveToNextWord(f);
-      return false;
-    case extendedCtrlLeft:
-      moveToPreviousWord(f);
-      return false;
-    case extendedCtrlF(1):
-      speakText(f.text);
-      return false;
-    case extendedCtrlInsert:
-      copyField(f);
-      return false;
-    case extendedShiftInsert:
-      pasteField(f);
-      return false;
+    case extendedCtrlF(4): changeSpeed(); return false;
+    case extendedF(8): speakClock(); return false;
+    case extendedCtrlRight: moveToNextWord(f); return false;
+    case extendedCtrlLeft: moveToPreviousWord(f); return false;
+    case extendedCtrlF(1): speakText(f.text); return false;
+    case extendedCtrlInsert: copyField(f); return false;
+    case extendedShiftInsert: pasteField(f); return false;
     case noCharacterKeyCode:  // a character with no code here cannot go in: heard as such, not lost unheard
       playBeep();
       return false;
-    default:
-      return true;
+    default: return true;
   }
 }
 
@@ -255,8 +234,7 @@ static bool characterKey(Field& f, uint8_t code) {
     case keyEnter:
     case keyCtrlEnter:
     case keyEscape:
-    case keyTab:
-      return true;
+    case keyTab: return true;
     case keyBackspace:
     case keyCtrlBackspace:  // erases too, rather than put an invisible character into a name
       if (f.position == 1) {
@@ -283,8 +261,7 @@ static bool characterKey(Field& f, uint8_t code) {
       waitForSilence();
       speakText(f.text);
       return false;
-    case keyIgnored:
-      return false;
+    case keyIgnored: return false;
     default:
       if (!isControlCode(code)) insertCharacter(f, code);
       return false;

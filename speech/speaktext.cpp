@@ -20,9 +20,7 @@ constexpr uint16_t markPauseMs = 300;  // ; : ( )
 static bool isLetter(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128; }
 static bool isPhraseChar(uint8_t c) { return c == ' ' || isLetter(c); }
 static bool isDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-static bool isPauseMark(uint8_t c) {
-  return c == '(' || c == ')' || c == ',' || c == '.' || c == ':' || c == ';';
-}
+static bool isPauseMark(uint8_t c) { return c == '(' || c == ')' || c == ',' || c == '.' || c == ':' || c == ';'; }
 
 // work still begins with the mark: what follows it chooses the pause.
 static void speakSymbol(const ShortText& work) {

@@ -12,17 +12,17 @@ struct SpeechState {
 };
 SpeechState& speechState();
 
-constexpr int clickSamples = 51;        // samples of the click: noise, then silence
-constexpr int clickNoiseSamples = 40;   // samples of noise at the click's start
-constexpr int clickNoiseRange = 96;     // noise samples are 128 plus a number below this
-constexpr int beepSamples = 601;        // samples of the beep: 75 triangle periods and a rest sample
-constexpr int beepPeriodSamples = 8;    // samples of one period of the beep's triangle
-constexpr uint16_t beepAfterMs = 50;    // silence kept after the beep
-constexpr int32_t frontEndRate = 11025; // samples per second of the click, the beep and the alert tone
-constexpr int alertNotes = 3;           // the alert tone: three falling notes
-constexpr int alertNoteSamples = 1213;  // 110 ms each
-constexpr int alertGapSamples = 276;    // 25 ms after each
-constexpr int alertTailSamples = 1323;  // 120 ms of silence before what is said next
+constexpr int clickSamples = 51;         // samples of the click: noise, then silence
+constexpr int clickNoiseSamples = 40;    // samples of noise at the click's start
+constexpr int clickNoiseRange = 96;      // noise samples are 128 plus a number below this
+constexpr int beepSamples = 601;         // samples of the beep: 75 triangle periods and a rest sample
+constexpr int beepPeriodSamples = 8;     // samples of one period of the beep's triangle
+constexpr uint16_t beepAfterMs = 50;     // silence kept after the beep
+constexpr int32_t frontEndRate = 11025;  // samples per second of the click, the beep and the alert tone
+constexpr int alertNotes = 3;            // the alert tone: three falling notes
+constexpr int alertNoteSamples = 1213;   // 110 ms each
+constexpr int alertGapSamples = 276;     // 25 ms after each
+constexpr int alertTailSamples = 1323;   // 120 ms of silence before what is said next
 constexpr int alertToneSamples = alertNotes * (alertNoteSamples + alertGapSamples) + alertTailSamples;
 
 // Waits until the sound output is silent (a waiting key makes that early).

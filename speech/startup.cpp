@@ -67,7 +67,7 @@ static void endWithBackslash(ShortText& directory) {
 
 void startSpeech(int speedMode, const ShortText& directory) {
   ShortText directoryCopy = directory;  // the caller may hand us our own soundDirectory
-  speechState().ready = false;  // until everything is loaded again
+  speechState().ready = false;          // until everything is loaded again
   signalStopSpeech();
   int speed = speedMode;
   if (lightSpeedForced()) {

@@ -219,9 +219,9 @@ static void decodeRecord(int number, DiphoneRecord& record) {
   std::memcpy(record.name, bytes + 1, record.nameLength);
   record.name[record.nameLength] = 0;
   record.size = static_cast<uint16_t>(bytes[9] | (bytes[10] << 8));
-  record.offset = static_cast<int32_t>(static_cast<uint32_t>(bytes[11]) | (static_cast<uint32_t>(bytes[12]) << 8) |
-                                       (static_cast<uint32_t>(bytes[13]) << 16) |
-                                       (static_cast<uint32_t>(bytes[14]) << 24));
+  record.offset =
+      static_cast<int32_t>(static_cast<uint32_t>(bytes[11]) | (static_cast<uint32_t>(bytes[12]) << 8) |
+                           (static_cast<uint32_t>(bytes[13]) << 16) | (static_cast<uint32_t>(bytes[14]) << 24));
 }
 
 // Byte order, a name that begins a longer one first; <0, 0, >0 as the wanted name sorts before,

@@ -11,8 +11,8 @@
 #include "synth/synthinternal.h"
 
 constexpr int32_t largestRoomRequest = 32767;  // makeRoom takes a signed 16-bit length
-constexpr int noiseLowest = 88;                 // 128 - 40
-constexpr int noiseValues = 80;                 // 88..167
+constexpr int noiseLowest = 88;                // 128 - 40
+constexpr int noiseValues = 80;                // 88..167
 constexpr uint8_t silenceSample = 128;
 // A length x factor this close below a whole number counts as that number: the factors are decimal
 // products (0.9 x 0.9 ...) that binary fractions miss by a few units in the last place.

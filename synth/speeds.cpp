@@ -2,10 +2,8 @@
 #include "synth/synth.h"
 
 static const SpeedPreset speedPresets[fastestSpeed] = {
-    {"DIFONES", 1000, 1000, 100, false, false, false},
-    {"DIFONES3", 400, 1000, 0, false, false, false},
-    {"DIFONES2", 0, 0, 0, false, false, true},
-    {"DIFONES2", 200, 0, 0, true, false, false},
+    {"DIFONES", 1000, 1000, 100, false, false, false}, {"DIFONES3", 400, 1000, 0, false, false, false},
+    {"DIFONES2", 0, 0, 0, false, false, true},         {"DIFONES2", 200, 0, 0, true, false, false},
     {"DIFONES", 200, 0, 0, true, true, false},
 };
 

@@ -8,27 +8,27 @@
 #include "platform/platform.h"
 
 // ---- sizes -------------------------------------------------------------------------------------
-constexpr int diphoneRecordBytes = 15;          // bytes of one index record
-constexpr int diphoneNameLimit = 8;             // characters of a name in the index
-constexpr int diphoneIndexLimitBytes = 65535;   // largest index file that is loaded
-constexpr int synthesisBlockBytes = 65535;      // bytes of the synthesis block
-constexpr int blockFillLimit = 65534;           // the block never holds more than this
-constexpr int groupNameLimit = 12;              // characters of a group or a database name
-constexpr int unitLimit = 40;                   // characters of a unit
-constexpr int settingsValueBytes = 80;          // buffer of one settings value (79 characters seen)
-constexpr int directoryLimit = 80;              // characters of a directory setting
-constexpr int databaseNameLimit = 8;            // characters of diphoneDatabaseName
-constexpr int recordedUnitHeaderBytes = 44;     // skipped header of a recorded unit file
-constexpr int noiseBytes = 300;                 // samples of noise for a missing short name
-constexpr int pauseStepBytes = 100;             // samples of one step of silence
-constexpr int32_t synthRate = 11025;            // samples per second of the voice
+constexpr int diphoneRecordBytes = 15;         // bytes of one index record
+constexpr int diphoneNameLimit = 8;            // characters of a name in the index
+constexpr int diphoneIndexLimitBytes = 65535;  // largest index file that is loaded
+constexpr int synthesisBlockBytes = 65535;     // bytes of the synthesis block
+constexpr int blockFillLimit = 65534;          // the block never holds more than this
+constexpr int groupNameLimit = 12;             // characters of a group or a database name
+constexpr int unitLimit = 40;                  // characters of a unit
+constexpr int settingsValueBytes = 80;         // buffer of one settings value (79 characters seen)
+constexpr int directoryLimit = 80;             // characters of a directory setting
+constexpr int databaseNameLimit = 8;           // characters of diphoneDatabaseName
+constexpr int recordedUnitHeaderBytes = 44;    // skipped header of a recorded unit file
+constexpr int noiseBytes = 300;                // samples of noise for a missing short name
+constexpr int pauseStepBytes = 100;            // samples of one step of silence
+constexpr int32_t synthRate = 11025;           // samples per second of the voice
 
 // One 15-byte index record, decoded.
 struct DiphoneRecord {
-  uint8_t nameLength = 0;               // 0..8
+  uint8_t nameLength = 0;                // 0..8
   char name[diphoneNameLimit + 1] = {};  // nameLength characters, then NUL
-  uint16_t size = 0;                    // sample bytes of the piece
-  int32_t offset = 0;                   // position of its first sample in the .DIF file
+  uint16_t size = 0;                     // sample bytes of the piece
+  int32_t offset = 0;                    // position of its first sample in the .DIF file
 };
 
 // The synthesiser's settings and tuning, module state (set by resetSynthDefaults, setSynthTuning and
@@ -135,8 +135,7 @@ enum class LookupOutcome : uint8_t {
 };
 // Called for every playDiphone: the name, its factor and whole flag, the depth of rebuilding (0 for a
 // name a group plays) and what became of it.
-using LookupObserver = void (*)(const ShortText& name, double factor, bool whole, int depth,
-                                LookupOutcome outcome);
+using LookupObserver = void (*)(const ShortText& name, double factor, bool whole, int depth, LookupOutcome outcome);
 void setLookupObserver(LookupObserver observer);
 
 // Called for every database piece and recording appended: where it starts, counted in samples since

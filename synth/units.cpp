@@ -21,20 +21,42 @@ bool transcriptionDone() { return units.position > units.text.length; }
 
 static bool isSynthVowel(uint8_t c) {
   switch (c) {
-    case 'A': case 'E': case 'I': case 'O': case 'U':
-    case 'a': case 'e': case 'i': case 'o': case 'u': case 'w': case 'y':
-      return true;
-    default:
-      return false;
+    case 'A':
+    case 'E':
+    case 'I':
+    case 'O':
+    case 'U':
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'w':
+    case 'y': return true;
+    default: return false;
   }
 }
 static bool isSynthConsonant(uint8_t c) {
   switch (c) {
-    case 'b': case 'c': case 'd': case 'f': case 'g': case 'j': case 'k': case 'l': case 'm':
-    case 'n': case 'p': case 'q': case 'r': case 's': case 't': case 'v': case 'x': case 'z':
-      return true;
-    default:
-      return false;
+    case 'b':
+    case 'c':
+    case 'd':
+    case 'f':
+    case 'g':
+    case 'j':
+    case 'k':
+    case 'l':
+    case 'm':
+    case 'n':
+    case 'p':
+    case 'q':
+    case 'r':
+    case 's':
+    case 't':
+    case 'v':
+    case 'x':
+    case 'z': return true;
+    default: return false;
   }
 }
 static bool isGlide(uint8_t c) { return c == 'w' || c == 'y'; }

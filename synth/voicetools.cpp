@@ -49,20 +49,20 @@ void speakLongText(const char* latin1, size_t count, TranscriptionVisitor visito
 
 // The consonant symbols of our alphabet; c and q are not used for sounds (the rules write k), and h
 // only inside nh and tch.
-static const char* const grammarConsonants[] = {"b", "d", "f", "g", "j", "k", "l", "m", "n", "p", "r", "s",
-                                                 "t", "v", "x", "z", "rr", "nh", "tch", "dj", "ks"};
+static const char* const grammarConsonants[] = {"b", "d", "f", "g", "j", "k",  "l",  "m",   "n",  "p", "r",
+                                                "s", "t", "v", "x", "z", "rr", "nh", "tch", "dj", "ks"};
 constexpr int grammarConsonantCount = static_cast<int>(sizeof grammarConsonants / sizeof grammarConsonants[0]);
 // The first consonant of a cluster, and the consonants of a run without a vowel (roman numerals,
 // misprints): one letter each, as a written consonant is read.
-static const char* const grammarLetters[] = {"b", "d", "f", "g", "j", "k", "l", "m", "n", "p", "r", "s", "t",
-                                             "v", "x", "z"};
-static const char* const grammarNuclei[] = {"a", "a^", "a~", "e", "e^", "e~", "i", "i^", "i~",
-                                             "o", "o^", "o~", "u", "u^", "u~"};
+static const char* const grammarLetters[] = {"b", "d", "f", "g", "j", "k", "l", "m",
+                                             "n", "p", "r", "s", "t", "v", "x", "z"};
+static const char* const grammarNuclei[] = {"a",  "a^", "a~", "e",  "e^", "e~", "i", "i^",
+                                            "i~", "o",  "o^", "o~", "u",  "u^", "u~"};
 static const char* const grammarGlides[] = {"w", "y"};
 // Codas: the consonants a syllable can end in (nh never does; tch only in loan words, below), and those
 // that stand before another in a coda ("ns" of trans-, "rs").
-static const char* const grammarCodas[] = {"b", "d", "f", "g", "j", "k", "l", "m", "n", "p", "r", "s",
-                                           "t", "v", "x", "z", "rr", "dj", "ks"};
+static const char* const grammarCodas[] = {"b", "d", "f", "g", "j", "k", "l",  "m",  "n", "p",
+                                           "r", "s", "t", "v", "x", "z", "rr", "dj", "ks"};
 static const char* const grammarCodaFirsts[] = {"r", "s", "l", "n", "m"};
 // The tch of loan words ("kitsch", "quartzo", "hertz") ends a syllable after its vowel or after r or n.
 static const char* const grammarTchCodas[] = {"tch", "rtch", "ntch"};

@@ -11,7 +11,6 @@
 // does, speed 3 from CORTEFON, SOBRAFON and INTERPAL of the settings; the loadSpeechData code.
 int loadVoiceAtSpeed(int speed);
 
-
 // Converts the text word by word and speaks the transcriptions, each holding as many whole words as
 // fit in 255 characters, so no word is lost to the cut. Called per transcription, if set, instead
 // of speaking it.

@@ -5,13 +5,13 @@
 #include <cstdint>
 
 enum CharClassBit : uint16_t {
-  vowelBit = 1,          // A E I O U a e i o u
-  consonantBit = 2,      // the other 42 ASCII letters
-  accentMarkBit = 4,     // " ' ^ ` ~
+  vowelBit = 1,             // A E I O U a e i o u
+  consonantBit = 2,         // the other 42 ASCII letters
+  accentMarkBit = 4,        // " ' ^ ` ~
   pausePunctuationBit = 8,  // space ! , . : ; ?
-  gqBit = 16,            // g q (lower case only)
-  eiBit = 32,            // E I e i
-  aoBit = 64,            // A O a o
+  gqBit = 16,               // g q (lower case only)
+  eiBit = 32,               // E I e i
+  aoBit = 64,               // A O a o
 };
 
 // One byte of class bits per character code.

@@ -165,13 +165,9 @@ static inline bool rightContextMatches(const WordBuffer& word, const Pronunciati
 
 bool matchTarget(const PronunciationRule& rule, int pos) { return targetMatches(wordBuffer(), rule, pos); }
 
-bool matchLeftContext(const PronunciationRule& rule, int pos) {
-  return leftContextMatches(wordBuffer(), rule, pos);
-}
+bool matchLeftContext(const PronunciationRule& rule, int pos) { return leftContextMatches(wordBuffer(), rule, pos); }
 
-bool matchRightContext(const PronunciationRule& rule, int pos) {
-  return rightContextMatches(wordBuffer(), rule, pos);
-}
+bool matchRightContext(const PronunciationRule& rule, int pos) { return rightContextMatches(wordBuffer(), rule, pos); }
 
 void applyRules(ShortText& transcription) {
   const WordBuffer& word = wordBuffer();

@@ -72,9 +72,7 @@ constexpr HighTable highTable = buildHighTable();
 
 const HighCharReplacement (&HighCharTable)[128] = highTable.entries;
 
-static struct {
-  WordBuffer word{};
-} preparation;
+static struct { WordBuffer word{}; } preparation;
 
 WordBuffer& wordBuffer() { return preparation.word; }
 

@@ -21,8 +21,8 @@ extern const HighCharReplacement (&HighCharTable)[128];
 struct WordBuffer {
   uint8_t chars[wordBufferBytes + 1];  // chars[0] unused: positions count from 1
   int16_t length;
-  int16_t vowelCount;    // vowels among the characters as read from the text
-  bool hasAccentMark;    // an apostrophe, caret, backquote or tilde as read from the text
+  int16_t vowelCount;  // vowels among the characters as read from the text
+  bool hasAccentMark;  // an apostrophe, caret, backquote or tilde as read from the text
 };
 
 // The translator's one item buffer, rewritten for every item.

@@ -79,8 +79,7 @@ PronunciationRule parseRuleLine(const ShortText& line) {
   copyField(line, start[0], stop[0], ruleFieldLimit, rule.leftContext.length, rule.leftContext.chars);
   copyField(line, start[1], stop[1], ruleFieldLimit, rule.target.length, rule.target.chars);
   copyField(line, start[2], stop[2], ruleFieldLimit, rule.rightContext.length, rule.rightContext.chars);
-  copyField(line, start[3], stop[3], ruleReplacementLimit, rule.replacement.length,
-            rule.replacement.chars);
+  copyField(line, start[3], stop[3], ruleReplacementLimit, rule.replacement.length, rule.replacement.chars);
   rule.next = nullptr;
   return rule;
 }

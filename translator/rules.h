@@ -10,8 +10,8 @@ constexpr int ruleReplacementLimit = 11;  // characters of a replacement
 constexpr int firstRuleCode = 32;         // space: the first character with a list
 constexpr int lastRuleCode = 95;          // underscore: the last one
 constexpr int ruleListCount = lastRuleCode - firstRuleCode + 1;
-constexpr int exceptionLimit = 500;       // entries of the exceptions table
-constexpr long ruleReserveBytes = 100;    // bytes that must be left in one piece to store a rule
+constexpr int exceptionLimit = 500;     // entries of the exceptions table
+constexpr long ruleReserveBytes = 100;  // bytes that must be left in one piece to store a rule
 
 struct RuleField {
   uint8_t length;
@@ -24,11 +24,11 @@ struct RuleReplacement {
 };
 
 struct PronunciationRule {
-  RuleField leftContext;       // matched leftwards from the character before the target
-  RuleField target;            // the letters the rule consumes (upper case)
-  RuleField rightContext;      // matched rightwards from the character after the target
-  RuleReplacement replacement; // the phonetic piece written for the target
-  PronunciationRule* next;     // the following rule of the same list
+  RuleField leftContext;        // matched leftwards from the character before the target
+  RuleField target;             // the letters the rule consumes (upper case)
+  RuleField rightContext;       // matched rightwards from the character after the target
+  RuleReplacement replacement;  // the phonetic piece written for the target
+  PronunciationRule* next;      // the following rule of the same list
 };
 
 // One list per character code 32 to 95, in file order.

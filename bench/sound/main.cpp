@@ -69,7 +69,7 @@ std::vector<uint8_t> speechLikeSound(int seconds) {
 }
 
 bool writeWav(const char* dosPath, const std::vector<uint8_t>& samples) {
-  uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
+  uint8_t header[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16,  0,   0,   0,
                         1,   0,   1,   0,   0, 0, 0, 0, 0,   0,   0,   0,   1,   0,   8,   0,   'd', 'a', 't', 'a'};
   auto put32 = [&](int at, uint32_t v) {
     for (int k = 0; k < 4; ++k) header[at + k] = static_cast<uint8_t>(v >> (8 * k));
@@ -144,7 +144,8 @@ double baselineHandoverMs() {
 }  // namespace
 
 int main() {
-  std::printf("baseline: bare SDL device (%s driver)...\n", std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "default");
+  std::printf("baseline: bare SDL device (%s driver)...\n",
+              std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "default");
   std::fflush(stdout);
   double bareShare = baselineCpuShare();
   double handoverMs = baselineHandoverMs();
@@ -199,8 +200,7 @@ int main() {
   std::sort(resetMs.begin(), resetMs.end());
   std::sort(returnMs.begin(), returnMs.end());
 
-  std::printf("play 20 s: wall %.2f s, cpu %.3f s, cpu share %.2f%% (target < 5%%)\n", wall, share * wall,
-              share * 100);
+  std::printf("play 20 s: wall %.2f s, cpu %.3f s, cpu share %.2f%% (target < 5%%)\n", wall, share * wall, share * 100);
   std::printf("baseline bare device cpu share %.2f%%; ratio %.2f\n", bareShare * 100,
               bareShare > 0 ? share / bareShare : 0.0);
   if (!resetMs.empty()) {

@@ -25,7 +25,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int echoSamples = 64;  // within one device callback: its done notice marks its first sample
 constexpr int trials = 40;
-constexpr int keyGapMs = 120;   // a brisk typist
+constexpr int keyGapMs = 120;  // a brisk typist
 
 int64_t nowNs() { return Clock::now().time_since_epoch().count(); }
 

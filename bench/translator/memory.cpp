@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
   for (int c = firstRuleCode; c <= lastRuleCode; ++c) {
     for (const PronunciationRule* r = ruleList(static_cast<uint8_t>(c)); r != nullptr; r = r->next) ++rules;
   }
-  std::printf("rules       %d, %zu bytes of heap (%zu bytes a record)\n", rules, rulesBytes,
-              sizeof(PronunciationRule));
+  std::printf("rules       %d, %zu bytes of heap (%zu bytes a record)\n", rules, rulesBytes, sizeof(PronunciationRule));
   std::printf("exceptions  %d, %zu bytes of heap (and the table's %zu bytes outside it)\n", exceptionCount(),
               exceptionBytes, sizeof(ExceptionTable));
   releaseRulesAndExceptions();

@@ -31,11 +31,11 @@
 
 namespace {
 
-constexpr int lowestRate = 1000;       // samples per second a device is opened at, at least...
-constexpr int highestRate = 384000;    // ...and at most
+constexpr int lowestRate = 1000;     // samples per second a device is opened at, at least...
+constexpr int highestRate = 384000;  // ...and at most
 constexpr int mostChannels = 8;
-constexpr int deviceBufferMs = 25;     // what one callback hands over, at most: still heard after a reset
-constexpr int parkedCloseMs = 1000;    // a paused device is given back to the system after this long
+constexpr int deviceBufferMs = 25;   // what one callback hands over, at most: still heard after a reset
+constexpr int parkedCloseMs = 1000;  // a paused device is given back to the system after this long
 constexpr int driverNameBytes = 32;
 
 using Clock = std::chrono::steady_clock;

@@ -30,11 +30,11 @@ struct RecordState {
   bool triedEnvironment = false;
   int fd = -1;
   char path[pathBytes] = {};
-  Format record;         // the file's format: the first sound's
-  Format source;         // the format the device is given now
+  Format record;  // the file's format: the first sound's
+  Format source;  // the format the device is given now
   uint64_t dataBytes = 0;
-  bool given = false;    // the device has been given sound since the file was started
-  int64_t endUs = 0;     // when what the device was last given ends, played out
+  bool given = false;  // the device has been given sound since the file was started
+  int64_t endUs = 0;   // when what the device was last given ends, played out
   // The rate change: the position of the next frame written, in frames of the source from the first
   // of the next piece (-1 is the last frame of the piece before, kept in previous).
   double position = 0;

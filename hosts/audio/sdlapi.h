@@ -17,6 +17,7 @@ constexpr const char* sdlLibraryName = "libSDL2-2.0.so.0";
 constexpr const char* sdlTtfLibraryName = "libSDL2_ttf-2.0.so.0";
 
 // The SDL2 functions the hosts call; each pointer has the type of the header's declaration.
+// clang-format off
 #define VERBIA_SDL_FUNCTIONS(X)                                                                     \
   X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_WasInit) X(SDL_Quit)              \
   X(SDL_GetError) X(SDL_free)                                                                       \
@@ -35,12 +36,15 @@ constexpr const char* sdlTtfLibraryName = "libSDL2_ttf-2.0.so.0";
   X(SDL_PollEvent) X(SDL_WaitEventTimeout) X(SDL_PeepEvents) X(SDL_PushEvent) X(SDL_RegisterEvents) \
   X(SDL_StartTextInput) X(SDL_GetModState)                                                          \
   X(SDL_SetClipboardText) X(SDL_GetClipboardText) X(SDL_HasClipboardText)
+// clang-format on
 
 // The SDL_ttf functions of the window host.
+// clang-format off
 #define VERBIA_SDL_TTF_FUNCTIONS(X)                                                                 \
   X(TTF_Init) X(TTF_Quit) X(TTF_WasInit) X(TTF_OpenFont) X(TTF_CloseFont) X(TTF_SetFontKerning)    \
   X(TTF_FontHeight) X(TTF_FontLineSkip) X(TTF_FontAscent) X(TTF_GlyphMetrics32)                    \
   X(TTF_GlyphIsProvided32) X(TTF_RenderGlyph32_Blended)
+// clang-format on
 
 #define VERBIA_SDL_POINTER(name) decltype(&::name) name = nullptr;
 struct SdlApi {

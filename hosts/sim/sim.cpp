@@ -15,12 +15,12 @@
 namespace {
 
 constexpr int columns = 80, rows = 25;
-constexpr int traceBytes = 4 << 20;         // trace kept in memory for in-process tests
+constexpr int traceBytes = 4 << 20;  // trace kept in memory for in-process tests
 constexpr int maxTraceLines = 65536;
 constexpr int traceLineBytes = 2048;
 constexpr int clipboardBytes = 65536;
 constexpr int titleBytes = 512;
-constexpr int maxBlocks = 512;              // sound blocks queued on the device
+constexpr int maxBlocks = 512;  // sound blocks queued on the device
 constexpr int errorBytes = 256;
 constexpr int scriptFileLimitBytes = 4 << 20;
 constexpr uint64_t never = UINT64_MAX;
@@ -175,8 +175,7 @@ static void deliver(const SimScriptEvent& e) {
       sim.dayBaseMs = sim.now;
       traceLine("time %02d:%02d:%02d", e.seconds / 3600, e.seconds / 60 % 60, e.seconds % 60);
       break;
-    case SimEventKind::nothing:
-      break;
+    case SimEventKind::nothing: break;
   }
 }
 

@@ -21,16 +21,16 @@ const char* simTraceLine(int index);  // 0-based; "" outside the trace
 void simClearTrace();
 
 // The screen, columns 1..80 and rows 1..25.
-bool simScreenRow(int row, char* utf8, int size);  // the row as UTF-8, trailing blanks cut
+bool simScreenRow(int row, char* utf8, int size);   // the row as UTF-8, trailing blanks cut
 uint8_t simScreenChar(int column, int row);         // Latin-1
 uint32_t simScreenForeground(int column, int row);  // 0x00BBGGRR
 uint32_t simScreenBackground(int column, int row);
-bool simCaret(int* column, int* row);               // false while the caret is hidden
+bool simCaret(int* column, int* row);  // false while the caret is hidden
 bool simWindowVisible();
-const char* simWindowTitle();                       // UTF-8
+const char* simWindowTitle();  // UTF-8
 
 // The clipboard, Latin-1.
-bool simClipboard(char* latin1, int size);          // false when it holds no text
+bool simClipboard(char* latin1, int size);  // false when it holds no text
 void simSetClipboard(const char* latin1);
 
 uint64_t simNowMs();

@@ -15,13 +15,14 @@ struct KeyName {
 };
 
 constexpr KeyName keyNames[] = {
-    {"Enter", VK_RETURN}, {"Esc", VK_ESCAPE}, {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},
-    {"Backspace", VK_BACK}, {"Space", VK_SPACE}, {"Delete", VK_DELETE}, {"Insert", VK_INSERT},
-    {"Home", VK_HOME}, {"End", VK_END}, {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT}, {"Up", VK_UP},
-    {"Down", VK_DOWN}, {"Left", VK_LEFT}, {"Right", VK_RIGHT}, {"F1", VK_F1}, {"F2", VK_F2},
-    {"F3", VK_F3}, {"F4", VK_F4}, {"F5", VK_F5}, {"F6", VK_F6}, {"F7", VK_F7}, {"F8", VK_F8},
-    {"F9", VK_F9}, {"F10", VK_F10}, {"F11", VK_F11}, {"F12", VK_F12}, {"Break", VK_PAUSE},
-    {"Packet", VK_PACKET},  // what a host gives for a character outside Windows Latin-1
+    {"Enter", VK_RETURN},   {"Esc", VK_ESCAPE},    {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},
+    {"Backspace", VK_BACK}, {"Space", VK_SPACE},   {"Delete", VK_DELETE}, {"Insert", VK_INSERT},
+    {"Home", VK_HOME},      {"End", VK_END},       {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},
+    {"Up", VK_UP},          {"Down", VK_DOWN},     {"Left", VK_LEFT},     {"Right", VK_RIGHT},
+    {"F1", VK_F1},          {"F2", VK_F2},         {"F3", VK_F3},         {"F4", VK_F4},
+    {"F5", VK_F5},          {"F6", VK_F6},         {"F7", VK_F7},         {"F8", VK_F8},
+    {"F9", VK_F9},          {"F10", VK_F10},       {"F11", VK_F11},       {"F12", VK_F12},
+    {"Break", VK_PAUSE},    {"Packet", VK_PACKET},  // what a host gives for a character outside Windows Latin-1
 };
 
 // The US layout's punctuation keys: virtual key, character without and with Shift.
@@ -30,9 +31,8 @@ struct PunctuationKey {
   char plain, shifted;
 };
 constexpr PunctuationKey punctuationKeys[] = {
-    {0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'}, {0xBE, '.', '>'},
-    {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'},
-    {0xDE, '\'', '"'},
+    {0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'},  {0xBD, '-', '_'}, {0xBE, '.', '>'},  {0xBF, '/', '?'},
+    {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'},
 };
 constexpr char shiftedDigits[] = ")!@#$%^&*(";
 // Latin-1 letters 0xC0..0xFF and the key of their bare letter (0: no letter key).
@@ -51,8 +51,7 @@ bool sameWord(const char* a, int length, const char* b) {
 
 // The character a named key makes with its modifiers, as the platform's keyboard gives it.
 uint8_t keyCharacter(int vk, unsigned modifiers) {
-  bool shift = (modifiers & hostShift) != 0, ctrl = (modifiers & hostCtrl) != 0,
-       alt = (modifiers & hostAlt) != 0;
+  bool shift = (modifiers & hostShift) != 0, ctrl = (modifiers & hostCtrl) != 0, alt = (modifiers & hostAlt) != 0;
   if (vk >= 'A' && vk <= 'Z') {
     if (ctrl) return alt ? 0 : static_cast<uint8_t>(vk - 'A' + 1);
     return static_cast<uint8_t>(shift && !alt ? vk : vk + 32);

@@ -13,8 +13,8 @@ struct FinalKey {
   unsigned modifiers;
 };
 const FinalKey finalKeys[] = {
-    {'A', VK_UP, 0},   {'B', VK_DOWN, 0}, {'C', VK_RIGHT, 0}, {'D', VK_LEFT, 0},
-    {'H', VK_HOME, 0}, {'F', VK_END, 0},  {'P', VK_F1, 0},    {'Q', VK_F2, 0},
+    {'A', VK_UP, 0},   {'B', VK_DOWN, 0}, {'C', VK_RIGHT, 0},       {'D', VK_LEFT, 0},
+    {'H', VK_HOME, 0}, {'F', VK_END, 0},  {'P', VK_F1, 0},          {'Q', VK_F2, 0},
     {'R', VK_F3, 0},   {'S', VK_F4, 0},   {'Z', VK_TAB, hostShift},
 };
 
@@ -24,10 +24,9 @@ struct TildeKey {
   int virtualKey;
 };
 const TildeKey tildeKeys[] = {
-    {1, VK_HOME},  {2, VK_INSERT}, {3, VK_DELETE}, {4, VK_END},  {5, VK_PRIOR}, {6, VK_NEXT},
-    {7, VK_HOME},  {8, VK_END},    {11, VK_F1},    {12, VK_F2},  {13, VK_F3},   {14, VK_F4},
-    {15, VK_F5},   {17, VK_F6},    {18, VK_F7},    {19, VK_F8},  {20, VK_F9},   {21, VK_F10},
-    {23, VK_F11},  {24, VK_F12},
+    {1, VK_HOME}, {2, VK_INSERT}, {3, VK_DELETE}, {4, VK_END},  {5, VK_PRIOR}, {6, VK_NEXT}, {7, VK_HOME},
+    {8, VK_END},  {11, VK_F1},    {12, VK_F2},    {13, VK_F3},  {14, VK_F4},   {15, VK_F5},  {17, VK_F6},
+    {18, VK_F7},  {19, VK_F8},    {20, VK_F9},    {21, VK_F10}, {23, VK_F11},  {24, VK_F12},
 };
 
 // The keypad in application mode (SS3 and a lower-case final): the characters it types.
@@ -36,9 +35,8 @@ struct KeypadKey {
   uint8_t character;
 };
 const KeypadKey keypadKeys[] = {
-    {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'p', '0'}, {'q', '1'},
-    {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
-    {'X', '='},
+    {'j', '*'}, {'k', '+'}, {'l', ','}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'p', '0'}, {'q', '1'}, {'r', '2'},
+    {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'}, {'X', '='},
 };
 
 enum class Parse { complete, incomplete, invalid };
@@ -83,7 +81,8 @@ bool keyFromCode(uint32_t code, unsigned mods, TtyKey& out) {
     return true;
   }
   if (code >= 'A' && code <= 'Z') {
-    out = key(static_cast<int>(code), mods | hostShift, ctrl ? static_cast<uint8_t>(code & 0x1f) : static_cast<uint8_t>(code));
+    out = key(static_cast<int>(code), mods | hostShift,
+              ctrl ? static_cast<uint8_t>(code & 0x1f) : static_cast<uint8_t>(code));
     return true;
   }
   if (code >= '0' && code <= '9') {
@@ -110,8 +109,8 @@ bool keyFromByte(uint8_t c, TtyKey& out) {
     case 8: out = key(VK_BACK, hostCtrl, 8); return true;
     case 27: out = key(VK_ESCAPE, 0, 27); return true;
     case 0x1c: out = key(VK_CANCEL, hostCtrl, 0); return true;  // Ctrl+\ stands for Ctrl+Break
-    case 0x11: out = TtyKey{0, 0, 0, true}; return true;          // Ctrl+Q stands for the window's Close
-    case 0: out = key(VK_SPACE, hostCtrl, ' '); return true;  // Ctrl+Space
+    case 0x11: out = TtyKey{0, 0, 0, true}; return true;        // Ctrl+Q stands for the window's Close
+    case 0: out = key(VK_SPACE, hostCtrl, ' '); return true;    // Ctrl+Space
     default: break;
   }
   if (c >= 1 && c <= 26) {

@@ -4,8 +4,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int ttyPendingBytes = 32;  // bytes of an unfinished sequence kept while more may come
-constexpr int ttyKeysPerFeed = 8;    // keys one call can complete
+constexpr int ttyPendingBytes = 32;      // bytes of an unfinished sequence kept while more may come
+constexpr int ttyKeysPerFeed = 8;        // keys one call can complete
 constexpr int ttyEscapeTimeoutMs = 100;  // an Esc with nothing after it for this long is the Esc key
 
 struct TtyKey {

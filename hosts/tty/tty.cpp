@@ -243,7 +243,8 @@ void onFatal(int signalNumber) {
 void onStop(int) {
   int savedErrno = errno;
   restoreTerminal();
-  struct sigaction stopAction{}, ownAction{};
+  struct sigaction stopAction {
+  }, ownAction{};
   stopAction.sa_handler = SIG_DFL;
   sigemptyset(&stopAction.sa_mask);
   sigaction(SIGTSTP, &stopAction, &ownAction);
@@ -262,20 +263,20 @@ void onStop(int) {
 }
 
 void installSignals() {
-  struct sigaction stop{};
+  struct sigaction stop {};
   stop.sa_handler = onStop;
   sigemptyset(&stop.sa_mask);
   stop.sa_flags = SA_RESTART;
   sigaction(SIGTSTP, &stop, &tty.previous[SIGTSTP]);
   for (int s : noticeSignals) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onNotice;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(s, &action, &tty.previous[s]);
   }
   for (int s : fatalSignals) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = onFatal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
@@ -637,7 +638,6 @@ bool ttyClipboardGet(char* latin1, int size) {
   snprintf(latin1, static_cast<size_t>(size), "%s", tty.clipboard);
   return true;
 }
-
 
 }  // namespace
 

@@ -19,15 +19,15 @@ namespace {
 
 constexpr int gridColumns = 80;
 constexpr int gridRows = 25;
-constexpr int glyphCount = 256;                // one per Latin-1 byte
+constexpr int glyphCount = 256;  // one per Latin-1 byte
 constexpr int defaultFontPoints = 16;
 constexpr int smallestFontPoints = 6, largestFontPoints = 72;
-constexpr int caretPixels = 2;                 // the caret's height: an underline on the base line
-constexpr int titleBytes = 1024;               // UTF-8 of the platform's longest title
-constexpr int messageBytes = 8192;             // UTF-8 of a message box's text
-constexpr int clipboardCharacters = 65536;     // Latin-1 characters handed to the desktop at most
+constexpr int caretPixels = 2;                               // the caret's height: an underline on the base line
+constexpr int titleBytes = 1024;                             // UTF-8 of the platform's longest title
+constexpr int messageBytes = 8192;                           // UTF-8 of a message box's text
+constexpr int clipboardCharacters = 65536;                   // Latin-1 characters handed to the desktop at most
 constexpr int clipboardBytes = 3 * clipboardCharacters + 1;  // their UTF-8
-constexpr int longestWaitMs = 60000;           // waits are cut into pieces no longer than this
+constexpr int longestWaitMs = 60000;                         // waits are cut into pieces no longer than this
 constexpr int fallbackScreenWidth = 1024, fallbackScreenHeight = 768;
 constexpr uint32_t defaultForeground = 0x00c0c0c0, defaultBackground = 0;
 constexpr const char* defaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -41,15 +41,15 @@ struct WindowState {
   bool up = false;
   SDL_Window* window = nullptr;
   TTF_Font* font = nullptr;
-  SDL_Surface* picture = nullptr;  // the 80 x 25 cells as drawn, the window's picture
+  SDL_Surface* picture = nullptr;        // the 80 x 25 cells as drawn, the window's picture
   SDL_Surface* glyphs[glyphCount] = {};  // white, coverage in alpha; rendered on first use
   int glyphOffset[glyphCount] = {};      // pixels left of the cell where a glyph's box starts
   bool glyphTried[glyphCount] = {};
   int cellWidth = 10, cellHeight = 19, ascent = 15;
   Cell cells[gridRows][gridColumns];
-  bool rowDirty[gridRows] = {};   // cells changed: the row is drawn again into the picture
-  bool rowStale[gridRows] = {};   // the window shows an old picture of the row (or the old caret)
-  bool allStale = true;           // the whole window has to be put up again
+  bool rowDirty[gridRows] = {};  // cells changed: the row is drawn again into the picture
+  bool rowStale[gridRows] = {};  // the window shows an old picture of the row (or the old caret)
+  bool allStale = true;          // the whole window has to be put up again
   bool visible = false;
   bool caretVisible = false;
   int caretColumn = 0, caretRow = 0;
@@ -62,7 +62,7 @@ struct WindowState {
   char message[messageBytes];
   struct {
     bool up = false;
-    bool hideAfter = false;       // the window was hidden before the box showed it
+    bool hideAfter = false;  // the window was hidden before the box showed it
     Cell cells[gridRows][gridColumns];
     bool covers[gridRows][gridColumns] = {};
   } box;  // the message box, drawn over the cells until it is taken down
@@ -102,7 +102,8 @@ void blendGlyph(const SDL_Surface* glyph, int x, int y, int top, int bottom, uin
   for (int gy = 0; gy < glyph->h; ++gy) {
     int py = y + gy;
     if (py < top || py >= bottom) continue;
-    const Uint32* source = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(glyph->pixels) + gy * glyph->pitch);
+    const Uint32* source =
+        reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(glyph->pixels) + gy * glyph->pitch);
     Uint32* target = reinterpret_cast<Uint32*>(static_cast<uint8_t*>(picture->pixels) + py * picture->pitch);
     for (int gx = 0; gx < glyph->w; ++gx) {
       int px = x + gx;
@@ -200,15 +201,16 @@ void present() {
 // ---- input ----------------------------------------------------------------------------------------
 
 void postKeys(const PlatformKeyEvent* keys, int count) {
-  for (int i = 0; i < count; ++i) platformPostKey(keys[i].virtualKey, keys[i].down, keys[i].modifiers, keys[i].character);
+  for (int i = 0; i < count; ++i)
+    platformPostKey(keys[i].virtualKey, keys[i].down, keys[i].modifiers, keys[i].character);
 }
 
 // A key down, a key up or a text event: SDL queues a key's text right behind its key down, in the
 // same pass over the window system's events, so the text is taken from the queue with the key.
 void keyEvent(const SDL_Event& event) {
   SDL_Event next;
-  bool haveNext = event.type == SDL_KEYDOWN &&
-                  sdl.SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
+  bool haveNext =
+      event.type == SDL_KEYDOWN && sdl.SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1;
   bool nextTaken = false;
   PlatformKeyEvent keys[platformKeysCapacity];
   int count = platformKeysOf(event, haveNext ? &next : nullptr, event.type == SDL_TEXTINPUT ? sdl.SDL_GetModState() : 0,
@@ -222,12 +224,8 @@ void windowEvent(const SDL_WindowEvent& event) {
     case SDL_WINDOWEVENT_CLOSE:
       platformPostClose();  // the close button, and Alt+F4 where the window manager takes it
       break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-      platformPostFocus(true);
-      break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-      platformPostFocus(false);
-      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: platformPostFocus(true); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: platformPostFocus(false); break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESTORED:
@@ -238,8 +236,7 @@ void windowEvent(const SDL_WindowEvent& event) {
       present();
       platformPostRepaint();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -254,14 +251,11 @@ void handleEvent(const SDL_Event& event) {
     case SDL_TEXTINPUT:  // text without a key: an input method, a compose sequence
       keyEvent(event);
       break;
-    case SDL_WINDOWEVENT:
-      windowEvent(event.window);
-      break;
+    case SDL_WINDOWEVENT: windowEvent(event.window); break;
     case SDL_QUIT:  // not the close button (that hint is off): the session ends
       platformPostClose();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -349,8 +343,10 @@ bool windowInit() {
   if (path == nullptr || path[0] == 0) path = defaultFontPath;
   win.font = sdl.TTF_OpenFont(path, fontPoints());
   if (win.font == nullptr) {
-    std::fprintf(stderr, "verbia: the font %s cannot be opened (%s); install fonts-dejavu-core or name a monospace "
-                 "font in VERBIA_WINDOW_FONT\n", path, sdl.SDL_GetError());
+    std::fprintf(stderr,
+                 "verbia: the font %s cannot be opened (%s); install fonts-dejavu-core or name a monospace "
+                 "font in VERBIA_WINDOW_FONT\n",
+                 path, sdl.SDL_GetError());
     releaseAll();
     return false;
   }
@@ -365,7 +361,7 @@ bool windowInit() {
   const int width = gridColumns * win.cellWidth, pixelHeight = gridRows * win.cellHeight;
   win.picture = sdl.SDL_CreateRGBSurfaceWithFormat(0, width, pixelHeight, 32, SDL_PIXELFORMAT_RGB888);
   win.window = sdl.SDL_CreateWindow("Verbia", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, pixelHeight,
-                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   win.wakeEvent = sdl.SDL_RegisterEvents(1);
   if (win.picture == nullptr || win.window == nullptr || win.wakeEvent == static_cast<uint32_t>(-1)) {
     std::fprintf(stderr, "verbia: no window: %s\n", sdl.SDL_GetError());

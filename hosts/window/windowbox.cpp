@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int boxFixedLines = 5;  // caption, blank, blank, button, blank
+constexpr int boxFixedLines = 5;   // caption, blank, blank, button, blank
 constexpr int boxTextPadding = 2;  // blank cells either side of the text
 
 bool isBreak(char c) { return c == '\r' || c == '\n'; }

@@ -6,19 +6,19 @@ constexpr int boxLinesLimit = 25;        // lines of a box: no more than the gri
 constexpr int boxColumnsLimit = 80;      // cells of a box's line: no more than the grid has columns
 constexpr int boxTextColumnsLimit = 60;  // a longer text is folded at this width
 constexpr const char* boxButtonText = "OK";
-constexpr int boxButtonCells = 8;        // the button's cells, its text centred in them
+constexpr int boxButtonCells = 8;  // the button's cells, its text centred in them
 
 enum class BoxLineKind { caption, body, button };
 
 struct BoxLine {
   BoxLineKind kind;
-  int textColumn;                     // the text's first cell, counted from the box's left edge
-  char text[boxColumnsLimit + 1];     // Latin-1, NUL-terminated, no control characters
+  int textColumn;                  // the text's first cell, counted from the box's left edge
+  char text[boxColumnsLimit + 1];  // Latin-1, NUL-terminated, no control characters
 };
 
 struct BoxLayout {
-  int left, top;        // the box's first cell in the grid, from 0
-  int width;            // cells of every line
+  int left, top;  // the box's first cell in the grid, from 0
+  int width;      // cells of every line
   int lineCount;
   BoxLine lines[boxLinesLimit];
 };

@@ -9,10 +9,10 @@
 namespace {
 
 // Virtual keys the console has no use for but that a key-up should still name.
-constexpr int vkNumpad0 = 0x60, vkMultiply = 0x6A, vkAdd = 0x6B, vkSubtract = 0x6D, vkDecimal = 0x6E,
-              vkDivide = 0x6F, vkOem1 = 0xBA, vkOemPlus = 0xBB, vkOemComma = 0xBC, vkOemMinus = 0xBD,
-              vkOemPeriod = 0xBE, vkOem2 = 0xBF, vkOem3 = 0xC0, vkOem4 = 0xDB, vkOem5 = 0xDC,
-              vkOem6 = 0xDD, vkOem7 = 0xDE, vkCapital = 0x14, vkNumlock = 0x90, vkScroll = 0x91;
+constexpr int vkNumpad0 = 0x60, vkMultiply = 0x6A, vkAdd = 0x6B, vkSubtract = 0x6D, vkDecimal = 0x6E, vkDivide = 0x6F,
+              vkOem1 = 0xBA, vkOemPlus = 0xBB, vkOemComma = 0xBC, vkOemMinus = 0xBD, vkOemPeriod = 0xBE, vkOem2 = 0xBF,
+              vkOem3 = 0xC0, vkOem4 = 0xDB, vkOem5 = 0xDC, vkOem6 = 0xDD, vkOem7 = 0xDE, vkCapital = 0x14,
+              vkNumlock = 0x90, vkScroll = 0x91;
 
 struct KeyRow {
   int32_t sym;
@@ -20,22 +20,60 @@ struct KeyRow {
 };
 
 const KeyRow keyRows[] = {
-    {SDLK_F1, VK_F1},         {SDLK_F2, VK_F2},         {SDLK_F3, VK_F3},       {SDLK_F4, VK_F4},
-    {SDLK_F5, VK_F5},         {SDLK_F6, VK_F6},         {SDLK_F7, VK_F7},       {SDLK_F8, VK_F8},
-    {SDLK_F9, VK_F9},         {SDLK_F10, VK_F10},       {SDLK_F11, VK_F11},     {SDLK_F12, VK_F12},
-    {SDLK_INSERT, VK_INSERT}, {SDLK_DELETE, VK_DELETE}, {SDLK_HOME, VK_HOME},   {SDLK_END, VK_END},
-    {SDLK_PAGEUP, VK_PRIOR},  {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_UP, VK_UP},       {SDLK_DOWN, VK_DOWN},
-    {SDLK_LEFT, VK_LEFT},     {SDLK_RIGHT, VK_RIGHT},   {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN},
-    {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB},      {SDLK_ESCAPE, VK_ESCAPE}, {SDLK_SPACE, VK_SPACE},
-    {SDLK_PAUSE, VK_PAUSE},   {SDLK_LSHIFT, VK_SHIFT},  {SDLK_RSHIFT, VK_SHIFT}, {SDLK_LCTRL, VK_CONTROL},
-    {SDLK_RCTRL, VK_CONTROL}, {SDLK_LALT, VK_MENU},     {SDLK_RALT, VK_MENU},   {SDLK_CAPSLOCK, vkCapital},
-    {SDLK_NUMLOCKCLEAR, vkNumlock}, {SDLK_SCROLLLOCK, vkScroll},
-    {SDLK_KP_MULTIPLY, vkMultiply}, {SDLK_KP_PLUS, vkAdd}, {SDLK_KP_MINUS, vkSubtract},
+    {SDLK_F1, VK_F1},
+    {SDLK_F2, VK_F2},
+    {SDLK_F3, VK_F3},
+    {SDLK_F4, VK_F4},
+    {SDLK_F5, VK_F5},
+    {SDLK_F6, VK_F6},
+    {SDLK_F7, VK_F7},
+    {SDLK_F8, VK_F8},
+    {SDLK_F9, VK_F9},
+    {SDLK_F10, VK_F10},
+    {SDLK_F11, VK_F11},
+    {SDLK_F12, VK_F12},
+    {SDLK_INSERT, VK_INSERT},
+    {SDLK_DELETE, VK_DELETE},
+    {SDLK_HOME, VK_HOME},
+    {SDLK_END, VK_END},
+    {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_UP, VK_UP},
+    {SDLK_DOWN, VK_DOWN},
+    {SDLK_LEFT, VK_LEFT},
+    {SDLK_RIGHT, VK_RIGHT},
+    {SDLK_RETURN, VK_RETURN},
+    {SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_TAB, VK_TAB},
+    {SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_SPACE, VK_SPACE},
+    {SDLK_PAUSE, VK_PAUSE},
+    {SDLK_LSHIFT, VK_SHIFT},
+    {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, VK_CONTROL},
+    {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},
+    {SDLK_CAPSLOCK, vkCapital},
+    {SDLK_NUMLOCKCLEAR, vkNumlock},
+    {SDLK_SCROLLLOCK, vkScroll},
+    {SDLK_KP_MULTIPLY, vkMultiply},
+    {SDLK_KP_PLUS, vkAdd},
+    {SDLK_KP_MINUS, vkSubtract},
     {SDLK_KP_DIVIDE, vkDivide},
     // The main keyboard's punctuation, by the codes of a US layout; only their characters matter here.
-    {SDLK_SEMICOLON, vkOem1}, {SDLK_EQUALS, vkOemPlus}, {SDLK_COMMA, vkOemComma}, {SDLK_MINUS, vkOemMinus},
-    {SDLK_PERIOD, vkOemPeriod}, {SDLK_SLASH, vkOem2}, {SDLK_BACKQUOTE, vkOem3}, {SDLK_LEFTBRACKET, vkOem4},
-    {SDLK_BACKSLASH, vkOem5}, {SDLK_RIGHTBRACKET, vkOem6}, {SDLK_QUOTE, vkOem7},
+    {SDLK_SEMICOLON, vkOem1},
+    {SDLK_EQUALS, vkOemPlus},
+    {SDLK_COMMA, vkOemComma},
+    {SDLK_MINUS, vkOemMinus},
+    {SDLK_PERIOD, vkOemPeriod},
+    {SDLK_SLASH, vkOem2},
+    {SDLK_BACKQUOTE, vkOem3},
+    {SDLK_LEFTBRACKET, vkOem4},
+    {SDLK_BACKSLASH, vkOem5},
+    {SDLK_RIGHTBRACKET, vkOem6},
+    {SDLK_QUOTE, vkOem7},
 };
 
 // The keypad's digits and point: numbers with Num Lock on, the cursor keys they are marked with off.
@@ -45,11 +83,11 @@ struct KeypadRow {
 };
 
 const KeypadRow keypadRows[] = {
-    {SDLK_KP_0, vkNumpad0 + 0, VK_INSERT}, {SDLK_KP_1, vkNumpad0 + 1, VK_END},
-    {SDLK_KP_2, vkNumpad0 + 2, VK_DOWN},   {SDLK_KP_3, vkNumpad0 + 3, VK_NEXT},
-    {SDLK_KP_4, vkNumpad0 + 4, VK_LEFT},   {SDLK_KP_5, vkNumpad0 + 5, 0x0C},  // VK_CLEAR
-    {SDLK_KP_6, vkNumpad0 + 6, VK_RIGHT},  {SDLK_KP_7, vkNumpad0 + 7, VK_HOME},
-    {SDLK_KP_8, vkNumpad0 + 8, VK_UP},     {SDLK_KP_9, vkNumpad0 + 9, VK_PRIOR},
+    {SDLK_KP_0, vkNumpad0 + 0, VK_INSERT},  {SDLK_KP_1, vkNumpad0 + 1, VK_END},
+    {SDLK_KP_2, vkNumpad0 + 2, VK_DOWN},    {SDLK_KP_3, vkNumpad0 + 3, VK_NEXT},
+    {SDLK_KP_4, vkNumpad0 + 4, VK_LEFT},    {SDLK_KP_5, vkNumpad0 + 5, 0x0C},  // VK_CLEAR
+    {SDLK_KP_6, vkNumpad0 + 6, VK_RIGHT},   {SDLK_KP_7, vkNumpad0 + 7, VK_HOME},
+    {SDLK_KP_8, vkNumpad0 + 8, VK_UP},      {SDLK_KP_9, vkNumpad0 + 9, VK_PRIOR},
     {SDLK_KP_PERIOD, vkDecimal, VK_DELETE},
 };
 

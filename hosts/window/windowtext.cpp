@@ -12,13 +12,66 @@ struct Accent {
   const char* pairs;  // Latin-1
 };
 const Accent accents[] = {
-    {0x0300, "A\xc0" "E\xc8" "I\xcc" "O\xd2" "U\xd9" "a\xe0" "e\xe8" "i\xec" "o\xf2" "u\xf9"},
-    {0x0301, "A\xc1" "E\xc9" "I\xcd" "O\xd3" "U\xda" "Y\xdd" "a\xe1" "e\xe9" "i\xed" "o\xf3" "u\xfa" "y\xfd"},
-    {0x0302, "A\xc2" "E\xca" "I\xce" "O\xd4" "U\xdb" "a\xe2" "e\xea" "i\xee" "o\xf4" "u\xfb"},
-    {0x0303, "A\xc3" "N\xd1" "O\xd5" "a\xe3" "n\xf1" "o\xf5"},
-    {0x0308, "A\xc4" "E\xcb" "I\xcf" "O\xd6" "U\xdc" "a\xe4" "e\xeb" "i\xef" "o\xf6" "u\xfc" "y\xff"},
-    {0x030A, "A\xc5" "a\xe5"},
-    {0x0327, "C\xc7" "c\xe7"},
+    {0x0300,
+     "A\xc0"
+     "E\xc8"
+     "I\xcc"
+     "O\xd2"
+     "U\xd9"
+     "a\xe0"
+     "e\xe8"
+     "i\xec"
+     "o\xf2"
+     "u\xf9"},
+    {0x0301,
+     "A\xc1"
+     "E\xc9"
+     "I\xcd"
+     "O\xd3"
+     "U\xda"
+     "Y\xdd"
+     "a\xe1"
+     "e\xe9"
+     "i\xed"
+     "o\xf3"
+     "u\xfa"
+     "y\xfd"},
+    {0x0302,
+     "A\xc2"
+     "E\xca"
+     "I\xce"
+     "O\xd4"
+     "U\xdb"
+     "a\xe2"
+     "e\xea"
+     "i\xee"
+     "o\xf4"
+     "u\xfb"},
+    {0x0303,
+     "A\xc3"
+     "N\xd1"
+     "O\xd5"
+     "a\xe3"
+     "n\xf1"
+     "o\xf5"},
+    {0x0308,
+     "A\xc4"
+     "E\xcb"
+     "I\xcf"
+     "O\xd6"
+     "U\xdc"
+     "a\xe4"
+     "e\xeb"
+     "i\xef"
+     "o\xf6"
+     "u\xfc"
+     "y\xff"},
+    {0x030A,
+     "A\xc5"
+     "a\xe5"},
+    {0x0327,
+     "C\xc7"
+     "c\xe7"},
 };
 
 // The accented letter of letter with a combining mark; 0 when Latin-1 has none.

@@ -33,7 +33,9 @@ TEST(FilesTest, NamesOfUpTo255CharactersAreKeptWholeAndConvertedToTheDosSet) {
 
 TEST(FilesTest, TextLinesEndAtCarriageReturnAndControlZEndsTheFile) {
   const std::string long300(300, 'x');
-  writeDosFile("C:\\LINES.TXT", "ab\r\ncd\re\nf\r\n" + long300 + "\r\nnext\r\n\r\nlast\x1a" "after\r\n");
+  writeDosFile("C:\\LINES.TXT", "ab\r\ncd\re\nf\r\n" + long300 +
+                                    "\r\nnext\r\n\r\nlast\x1a"
+                                    "after\r\n");
   std::vector<std::string> expected = {"ab", "cd", "e\nf", std::string(255, 'x'), "next", "", "last"};
   EXPECT_EQ(readDosTextLines("C:\\LINES.TXT"), expected);
 
@@ -42,7 +44,9 @@ TEST(FilesTest, TextLinesEndAtCarriageReturnAndControlZEndsTheFile) {
   EXPECT_EQ(readDosTextLines("C:\\TAIL.TXT"), (std::vector<std::string>{"one", "two"}));
   writeDosFile("C:\\EMPTY.TXT", "");
   EXPECT_EQ(readDosTextLines("C:\\EMPTY.TXT"), std::vector<std::string>{});
-  writeDosFile("C:\\CTRLZ.TXT", "\x1a" "hidden\r\n");
+  writeDosFile("C:\\CTRLZ.TXT",
+               "\x1a"
+               "hidden\r\n");
   EXPECT_EQ(readDosTextLines("C:\\CTRLZ.TXT"), std::vector<std::string>{});
 }
 
@@ -51,12 +55,16 @@ TEST(FilesTest, WrittenLinesEndInCarriageReturnAndLineFeed) {
   ASSERT_TRUE(createText(file, shortText("C:\\OUT.HTM")));
   writeLineTo(file, shortText(""));
   writeLineTo(file, shortText("ol&aacute;<br>"));
-  writeTextTo(file, shortText("m\xe3" "e"));
+  writeTextTo(file, shortText("m\xe3"
+                              "e"));
   // More than one buffer's worth must arrive whole.
   std::string big(5000, 'b');
   for (size_t i = 0; i < big.size(); i += 250) writeTextTo(file, shortText(big.c_str() + i, 250));
   closeText(file);
-  EXPECT_EQ(readDosFile("C:\\OUT.HTM"), "\r\nol&aacute;<br>\r\nm\xe3" "e" + big);
+  EXPECT_EQ(readDosFile("C:\\OUT.HTM"),
+            "\r\nol&aacute;<br>\r\nm\xe3"
+            "e" +
+                big);
 
   // Creating an existing file empties it.
   ASSERT_TRUE(createText(file, shortText("C:\\OUT.HTM")));

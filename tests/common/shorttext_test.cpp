@@ -57,9 +57,8 @@ TEST(ShortTextTest, PositionsOutsideTheTextAreHarmless) {
     const char* copied;
     const char* afterDelete;
   } cases[] = {
-      {1, 3, "abc", "def"},    {4, 99, "def", "abc"},     {0, 2, "ab", "abcdef"},
-      {7, 1, "", "abcdef"},    {3, 0, "", "abcdef"},      {-5, 100, "abcdef", "abcdef"},
-      {6, 1, "f", "abcde"},
+      {1, 3, "abc", "def"}, {4, 99, "def", "abc"},         {0, 2, "ab", "abcdef"}, {7, 1, "", "abcdef"},
+      {3, 0, "", "abcdef"}, {-5, 100, "abcdef", "abcdef"}, {6, 1, "f", "abcde"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "start " << c.start << " count " << c.count);
@@ -87,12 +86,19 @@ TEST(ShortTextTest, PositionsOutsideTheTextAreHarmless) {
 
 TEST(ShortTextTest, SearchAndCompareSeeBytesNotCStrings) {
   // A Latin-1 text with a byte above 127 and a search for the last place.
-  ShortText t = shortText("ol\xe1 m\xe3" "e");
+  ShortText t = shortText(
+      "ol\xe1 m\xe3"
+      "e");
   EXPECT_EQ(textPos(shortText("\xe3"), t), 6);
   EXPECT_EQ(textPos(shortText("e"), t), 7);
   EXPECT_EQ(textPos(shortText(""), t), 0);
-  EXPECT_EQ(textPos(shortText("m\xe3" "ez"), t), 0);
-  EXPECT_TRUE(textEquals(t, "ol\xe1 m\xe3" "e"));
+  EXPECT_EQ(textPos(shortText("m\xe3"
+                              "ez"),
+                    t),
+            0);
+  EXPECT_TRUE(textEquals(t,
+                         "ol\xe1 m\xe3"
+                         "e"));
   EXPECT_FALSE(textEquals(t, "ol\xe1"));
   EXPECT_EQ(textAt(t, 3), 0xE1);
 }

@@ -114,9 +114,17 @@ TEST(TextFileBuffer, LinesSplitByAReadAreReadWhole) {
       {"LF first of a read, its CR LF pair just before", a(B - 2) + "\r\n" + "\nb\r\n", {a(255), "\nb"}},
       {"a short line across the edge", a(B - 3) + "\r\n" + "12345\r\n", {a(255), "12345"}},
       {"line end as the very last byte read", "ab\r\n" + a(B - 5) + "\r", {"ab", a(255)}},
-      {"Ctrl-Z first of a read", a(B) + "\x1a" "hidden\r\n", {a(255)}},
-      {"Ctrl-Z right after a CR at the edge", "x\r\n" + a(B - 4) + "\r\x1a" "hidden", {"x", a(255)}},
-      {"a line of 300 characters split by the read", a(B - 100) + "\r\n" + std::string(300, 'z') + "\r\nnext",
+      {"Ctrl-Z first of a read",
+       a(B) + "\x1a"
+              "hidden\r\n",
+       {a(255)}},
+      {"Ctrl-Z right after a CR at the edge",
+       "x\r\n" + a(B - 4) +
+           "\r\x1a"
+           "hidden",
+       {"x", a(255)}},
+      {"a line of 300 characters split by the read",
+       a(B - 100) + "\r\n" + std::string(300, 'z') + "\r\nnext",
        {a(255), std::string(255, 'z'), "next"}},
   };
   for (const Case& c : cases) {
@@ -147,23 +155,39 @@ TEST(TextFileBuffer, CopyTextLinesKeepsItsRules) {
       {"every byte above 127", highs + "\r\n" + highs + "\r\n", false},
       {"every byte above 127, 16 to a line", highsByLines, true},
       {"texts up to 255 characters, then past them",
-       a(254) + "\xff" "\r\n" + a(253) + "\xff" "b\r\n" + a(255) + e, false},
-      {"254 to 256 bytes of texts", std::string(254, '\xe9') + "\r" + std::string(255, '\xef') + "\r\n" +
-                                       std::string(256, '\xf7') + "\r\nlast", false},
+       a(254) +
+           "\xff"
+           "\r\n" +
+           a(253) +
+           "\xff"
+           "b\r\n" +
+           a(255) + e,
+       false},
+      {"254 to 256 bytes of texts",
+       std::string(254, '\xe9') + "\r" + std::string(255, '\xef') + "\r\n" + std::string(256, '\xf7') + "\r\nlast",
+       false},
       {"a line longer than three reads", std::string(3 * B + 17, '\xe1') + "\r\nafter\r\n", false},
       {"LF ends across the blocks", a(63) + "\n" + a(62) + "\r\n\n" + e + "\n", false},
       {"Ctrl-Z inside a line, after 255 characters and after a CR",
-       "ol\xe1\r\n" + a(300) + "\x1a" "hidden\r\n", false},
+       "ol\xe1\r\n" + a(300) +
+           "\x1a"
+           "hidden\r\n",
+       false},
       {"Ctrl-Z after a CR", "one\r\x1a\ntwo\r\n", true},
-      {"Ctrl-Z first", "\x1a" "one\r\n", true},
+      {"Ctrl-Z first",
+       "\x1a"
+       "one\r\n",
+       true},
       {"CR LF split by the read", shortLines(B - 1) + "\r\n" + e + "\r\n", true},
       {"CR ending a read, plain byte next", shortLines(B - 1) + "\rx\r\n", true},
-      {"CR ending a read, Ctrl-Z next", shortLines(B - 1) + "\r\x1a" "hidden", true},
+      {"CR ending a read, Ctrl-Z next",
+       shortLines(B - 1) + "\r\x1a"
+                           "hidden",
+       true},
       {"CR ending a read, LF alone next", a(B - 1) + "\r\n\nx", false},
       {"LF ending a read, LF first in the next", a(B - 1) + "\n\nx", false},
       {"texts across the read", shortLines(B - 3) + std::string(10, '\xe7') + "\r\n", true},
-      {"CR on the last byte of a 64-byte block, LF on the next", a(63) + "\r\n" + a(126) + "\r\n" + e + "\r",
-       true},
+      {"CR on the last byte of a 64-byte block, LF on the next", a(63) + "\r\n" + a(126) + "\r\n" + e + "\r", true},
       {"texts across the output buffer", std::string(B / 2 - 1, '\xf7') + "\r\n", false},
   };
   const HighByteTexts texts = testTexts();
@@ -314,7 +338,8 @@ TEST(TextFileBuffer, Utf8TextsAreReadAsCharacters) {
       {"Ctrl-Z ends the text, bytes after it do not count", "\xc3\xa1\r\n\x1a\xe7\xff", true},
       {"a character cut by Ctrl-Z", "\xc3\xa1 \xe2\x82\x1a", false},
       {"line ends", "um\ndois\r\ntr\xc3\xaas\rquatro\r\n\n", true},
-      {"long lines of characters", std::string(3 * B, 'x') + utf8Letters + "\r\n" + std::string(B, '\xc3') + "\r\n", false},
+      {"long lines of characters", std::string(3 * B, 'x') + utf8Letters + "\r\n" + std::string(B, '\xc3') + "\r\n",
+       false},
   };
   const HighByteTexts texts = testTexts();
   for (const Case& c : cases) {

@@ -20,9 +20,7 @@ class ConsoleTest : public testing::Test {
   }
 };
 
-inline void writeBytes(const std::string& bytes) {
-  writeConsole(bytes.data(), static_cast<uint16_t>(bytes.size()));
-}
+inline void writeBytes(const std::string& bytes) { writeConsole(bytes.data(), static_cast<uint16_t>(bytes.size())); }
 
 // A row of the console's own character cells, trailing blanks cut.
 inline std::string cellRow(int row) {
@@ -38,13 +36,13 @@ inline void expectScreenShowsCells() {
   for (int row = 1; row <= consoleRows; ++row) {
     for (int column = 1; column <= consoleColumns; ++column) {
       uint8_t attribute = consoleAttributeAt(column, row);
-      bool same = simScreenChar(column, row) == consoleCharAt(column, row) &&
-                  simScreenBackground(column, row) == paletteColour(attribute >> 4) &&
-                  (consoleCharAt(column, row) == ' ' ||
-                   simScreenForeground(column, row) == paletteColour(attribute & 0x0F));
+      bool same =
+          simScreenChar(column, row) == consoleCharAt(column, row) &&
+          simScreenBackground(column, row) == paletteColour(attribute >> 4) &&
+          (consoleCharAt(column, row) == ' ' || simScreenForeground(column, row) == paletteColour(attribute & 0x0F));
       if (!same && ++mismatches <= 3) {
-        ADD_FAILURE() << "screen differs from the cells at column " << column << ", row " << row
-                      << ": shows '" << static_cast<char>(simScreenChar(column, row)) << "', cell holds '"
+        ADD_FAILURE() << "screen differs from the cells at column " << column << ", row " << row << ": shows '"
+                      << static_cast<char>(simScreenChar(column, row)) << "', cell holds '"
                       << static_cast<char>(consoleCharAt(column, row)) << "'";
       }
     }

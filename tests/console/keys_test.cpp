@@ -49,10 +49,8 @@ TEST_F(KeysTest, KeysBeyondAFullBufferWaitInOrder) {
     const char* then;
     std::vector<int> tail;  // what follows the letters
   } cases[] = {
-      {62, "key F1", {0, 59}},
-      {63, "key F1\ntype b\ntype c", {0, 59, 'b', 'c'}},
-      {63, "key Alt+Ctrl+Q", {0, 16}},
-      {64, "type b\nkey Home", {'b', 0, 71}},
+      {62, "key F1", {0, 59}},         {63, "key F1\ntype b\ntype c", {0, 59, 'b', 'c'}},
+      {63, "key Alt+Ctrl+Q", {0, 16}}, {64, "type b\nkey Home", {'b', 0, 71}},
       {300, "key Enter", {13}},
   };
   for (const Case& c : cases) {

@@ -93,8 +93,10 @@ TEST_F(LifecycleTest, ClosingTheWindowEndsTheProgramWith255) {
           startWithReport();
           writeBytes("x");
           loadScript("wait 10\ntype z\nwait 10\nclose\n");
-          if (inDelay) delayMs(1000);
-          else for (;;) readKey();
+          if (inDelay)
+            delayMs(1000);
+          else
+            for (;;) readKey();
           std::fputs("returned\n", stderr);
         },
         ExitedWithCode(255), "close\nkeys:( 122)?\nwindow: closed\n$")

@@ -9,37 +9,93 @@ struct WriteCase {
   const char* name;
   void (*run)();
   std::vector<std::pair<int, std::string>> rows;  // rows that must hold this text; others are blank
-  int column, row;                                 // the cursor afterwards
+  int column, row;                                // the cursor afterwards
 };
 
 TEST_F(ScreenTest, WritesLeaveTheExpectedCellsAndCursor) {
   const WriteCase cases[] = {
       {"carriage return writes over the row", [] { writeBytes("AB\rx"); }, {{1, "xB"}}, 2, 1},
       {"carriage return in a write that began mid-row",
-       [] { writeBytes("abc"); writeBytes("XY\rz"); }, {{1, "zbcXY"}}, 2, 1},
+       [] {
+         writeBytes("abc");
+         writeBytes("XY\rz");
+       },
+       {{1, "zbcXY"}},
+       2,
+       1},
       {"line feed keeps the column", [] { writeBytes("abcdefghi\nZ"); }, {{1, "abcdefghi"}, {2, "         Z"}}, 11, 2},
       {"CR LF goes to column 1 of the next row", [] { writeBytes("abc\r\nd"); }, {{1, "abc"}, {2, "d"}}, 2, 2},
       {"backspace blanks the cell it moves to", [] { writeBytes("abc\b\bX"); }, {{1, "aX"}}, 3, 1},
       {"backspace after a line feed blanks a cell of the new row",
-       [] { moveCursor(1, 2); writeBytes("12345"); moveCursor(1, 1); writeBytes("abc\n\b\b"); },
-       {{1, "abc"}, {2, "1  45"}}, 2, 2},
+       [] {
+         moveCursor(1, 2);
+         writeBytes("12345");
+         moveCursor(1, 1);
+         writeBytes("abc\n\b\b");
+       },
+       {{1, "abc"}, {2, "1  45"}},
+       2,
+       2},
       {"backspace at column 1 does nothing", [] { writeBytes("\bA\r\b"); }, {{1, "A"}}, 1, 1},
       {"backspace right after a wrap does nothing",
-       [] { writeBytes(std::string(80, 'w') + "\b"); }, {{1, std::string(80, 'w')}}, 1, 2},
+       [] { writeBytes(std::string(80, 'w') + "\b"); },
+       {{1, std::string(80, 'w')}},
+       1,
+       2},
       {"TAB and other control bytes are dropped",
-       [] { writeBytes(std::string("a\t\x01\x1b\x0c\x1a\x7f" "b\x00" "c", 10)); }, {{1, "a\x7f" "bc"}}, 5, 1},
+       [] {
+         writeBytes(
+             std::string("a\t\x01\x1b\x0c\x1a\x7f"
+                         "b\x00"
+                         "c",
+                         10));
+       },
+       {{1,
+         "a\x7f"
+         "bc"}},
+       5,
+       1},
       {"the 80th character wraps to the next row",
-       [] { writeBytes(std::string(79, 'a') + "BC"); }, {{1, std::string(79, 'a') + "B"}, {2, "C"}}, 2, 2},
+       [] { writeBytes(std::string(79, 'a') + "BC"); },
+       {{1, std::string(79, 'a') + "B"}, {2, "C"}},
+       2,
+       2},
       {"the wrap on row 25 scrolls",
-       [] { writeBytes("gone\r\nkept"); moveCursor(1, 25); writeBytes(std::string(80, 'z')); },
-       {{1, "kept"}, {24, std::string(80, 'z')}}, 1, 25},
+       [] {
+         writeBytes("gone\r\nkept");
+         moveCursor(1, 25);
+         writeBytes(std::string(80, 'z'));
+       },
+       {{1, "kept"}, {24, std::string(80, 'z')}},
+       1,
+       25},
       {"line feed on row 25 scrolls and keeps the column",
-       [] { writeBytes("gone"); moveCursor(5, 25); writeBytes("last\n"); }, {{24, "    last"}}, 9, 25},
+       [] {
+         writeBytes("gone");
+         moveCursor(5, 25);
+         writeBytes("last\n");
+       },
+       {{24, "    last"}},
+       9,
+       25},
       {"moveCursor clamps to the screen",
-       [] { moveCursor(0, 0); writeBytes("A"); moveCursor(200, 30); writeBytes("Q"); },
-       {{24, std::string(79, ' ') + "Q"}}, 1, 25},
+       [] {
+         moveCursor(0, 0);
+         writeBytes("A");
+         moveCursor(200, 30);
+         writeBytes("Q");
+       },
+       {{24, std::string(79, ' ') + "Q"}},
+       1,
+       25},
       {"column 80 takes one character, then wraps",
-       [] { moveCursor(80, 3); writeBytes("xy"); }, {{3, std::string(79, ' ') + "x"}, {4, "y"}}, 2, 4},
+       [] {
+         moveCursor(80, 3);
+         writeBytes("xy");
+       },
+       {{3, std::string(79, ' ') + "x"}, {4, "y"}},
+       2,
+       4},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -70,17 +70,27 @@ TEST_F(SettingsTest, PasteIsCutToTheCapacity) {
     uint16_t capacity;
     const char* text;
   } cases[] = {{0, "###############################################################"},
-               {1, ""}, {5, "abcd"}, {8, "abcdefg"}, {9, "abcdefgh"}, {60, "abcdefgh"}};
+               {1, ""},
+               {5, "abcd"},
+               {8, "abcdefg"},
+               {9, "abcdefgh"},
+               {60, "abcdefgh"}};
   for (const Case& c : cases) EXPECT_EQ(paste(c.capacity), c.text) << "capacity " << c.capacity;
 }
 
 TEST_F(SettingsTest, CopyPutsTheTextOnTheClipboard) {
   writeBytes("");
   char seen[64] = {};
-  copyToClipboard("m\xe3" "e.txt");
+  copyToClipboard(
+      "m\xe3"
+      "e.txt");
   ASSERT_TRUE(simClipboard(seen, sizeof seen));
-  EXPECT_STREQ(seen, "m\xe3" "e.txt");
-  EXPECT_EQ(paste(64), "m\xe3" "e.txt");
+  EXPECT_STREQ(seen,
+               "m\xe3"
+               "e.txt");
+  EXPECT_EQ(paste(64),
+            "m\xe3"
+            "e.txt");
   copyToClipboard("");
   ASSERT_TRUE(simClipboard(seen, sizeof seen));
   EXPECT_STREQ(seen, "");

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "common/files.h"
-#include "tests/support/support.h"
 #include "generator/dialogue.h"
 #include "generator/entities.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -61,16 +61,20 @@ TEST(ConvertText, EveryLineWhole) {
       {"a line of 300 characters, the next line after it", a300 + "\r\nfim\r\n", false, a300 + "\r\nfim\r\n"},
       {"255 letters and an e-acute: the reference whole", std::string(255, 'x') + "\xe9\r\n", true,
        std::string(255, 'x') + "&eacute;<br>\r\n"},
-      {"a line of 200 characters, 66 of them accented", times(16, words) + "ol\xe1 m\xe3" "e!\r\n", false,
-       times(16, html) + "ol&aacute; m&atilde;e!\r\n"},
+      {"a line of 200 characters, 66 of them accented",
+       times(16, words) + "ol\xe1 m\xe3"
+                          "e!\r\n",
+       false, times(16, html) + "ol&aacute; m&atilde;e!\r\n"},
       {"a line longer than the read buffer", times(B / 12 + 100, words) + "\r\nfim", true,
        times(B / 12 + 100, html) + "<br>\r\nfim<br>\r\n"},
       {"a reference across the output buffer's edge", std::string(B - 3, 'a') + "\xe3o\r\n", false,
        std::string(B - 3, 'a') + "&atilde;o\r\n"},
       {"an accented letter last of a read", std::string(B - 1, 'a') + "\xe7\xe3o\r\n", false,
        std::string(B - 1, 'a') + "&ccedil;&atilde;o\r\n"},
-      {"Ctrl-Z inside a long line ends the text", times(100, words) + "\x1a" "depois\r\n", false,
-       times(100, html) + "\r\n"},
+      {"Ctrl-Z inside a long line ends the text",
+       times(100, words) + "\x1a"
+                           "depois\r\n",
+       false, times(100, html) + "\r\n"},
       {"LF ends", "um\ndois\ntr\xeas\n", true, "um<br>\r\ndois<br>\r\ntr&ecirc;s<br>\r\n"},
       {"CR LF and LF mixed, empty lines of both", "a\r\nb\nc\r\n\n\r\nd", false, "a\r\nb\r\nc\r\n\r\n\r\nd\r\n"},
       {"a CR alone ends a line, as always", "a\rb\r\r", true, "a<br>\r\nb<br>\r\n<br>\r\n"},
@@ -88,11 +92,13 @@ TEST(ConvertText, TextsThatFitAreConvertedAsBefore) {
   }
   const std::string aacute(300, '\xe1');
   const std::string fixtures[] = {
-      everyByte.substr(0, 128) + "\r\n" + everyByte.substr(128, 48) + "\r\n" + everyByte.substr(176, 40) +
-          "\r\n" + everyByte.substr(216) + "\r\n",
+      everyByte.substr(0, 128) + "\r\n" + everyByte.substr(128, 48) + "\r\n" + everyByte.substr(176, 40) + "\r\n" +
+          everyByte.substr(216) + "\r\n",
       std::string(247, 'x') + "\xe9\r\n" + aacute.substr(0, 31) + "\r" + std::string(255, 'y') + "\r\n" +
           aacute.substr(0, 31) + "x",
-      "ol\xe1\r\nm\xe3" "e\r\n\r\n \r\nA\xe7\xe3o \xe9 \xfatil\r\x1a" "after\r\n",
+      "ol\xe1\r\nm\xe3"
+      "e\r\n\r\n \r\nA\xe7\xe3o \xe9 \xfatil\r\x1a"
+      "after\r\n",
       // four a-tilde across the edge of the read
       times((B - 3) / 100, std::string(98, 'b') + "\r\n") + std::string((B - 3) % 100, 'b') +
           "\xe3\xe3\xe3\xe3\r\n\xc7\r",

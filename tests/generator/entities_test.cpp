@@ -12,12 +12,11 @@ std::string str(const ShortText& t) { return std::string(t.chars, t.length); }
 
 // Written out again here, not taken from the program's table, so a slip in either shows.
 const std::map<int, std::string> expectedReferences = {
-    {168, "&#191;"},   {192, "&Agrave;"}, {193, "&Aacute;"}, {194, "&Acirc;"},  {195, "&Atilde;"},
-    {199, "&Ccedil;"}, {201, "&Eacute;"}, {202, "&Ecirc;"},  {205, "&Iacute;"}, {209, "&Ntilde;"},
-    {211, "&Oacute;"}, {212, "&Ocirc;"},  {213, "&Otilde;"}, {218, "&Uacute;"}, {220, "&#220;"},
-    {224, "&agrave;"}, {225, "&aacute;"}, {226, "&acirc;"},  {227, "&atilde;"}, {231, "&ccedil;"},
-    {233, "&eacute;"}, {234, "&ecirc;"},  {237, "&iacute;"}, {241, "&ntilde;"}, {243, "&oacute;"},
-    {244, "&ocirc;"},  {245, "&otilde;"}, {250, "&uacute;"}, {252, "&#252;"},
+    {168, "&#191;"},   {192, "&Agrave;"}, {193, "&Aacute;"}, {194, "&Acirc;"},  {195, "&Atilde;"}, {199, "&Ccedil;"},
+    {201, "&Eacute;"}, {202, "&Ecirc;"},  {205, "&Iacute;"}, {209, "&Ntilde;"}, {211, "&Oacute;"}, {212, "&Ocirc;"},
+    {213, "&Otilde;"}, {218, "&Uacute;"}, {220, "&#220;"},   {224, "&agrave;"}, {225, "&aacute;"}, {226, "&acirc;"},
+    {227, "&atilde;"}, {231, "&ccedil;"}, {233, "&eacute;"}, {234, "&ecirc;"},  {237, "&iacute;"}, {241, "&ntilde;"},
+    {243, "&oacute;"}, {244, "&ocirc;"},  {245, "&otilde;"}, {250, "&uacute;"}, {252, "&#252;"},
 };
 
 TEST(AccentsToEntities, EveryByteAloneGivesItsReferenceOrItself) {

@@ -41,8 +41,8 @@ struct Scenario {
     std::string program = std::string(VERBIA_BINARY_DIR) + "/generator/verbia-html";
     return "cd '" + folder_ + "' && " + before + "VERBIA_HOST=sim VERBIA_PREFIX='" +
            (prefix.empty() ? shared : prefix) + "' VERBIA_SIM_KEYS='" + path("keys.txt") + "' VERBIA_SIM_TRACE='" +
-           path("trace.txt") + "' '" + program + "' </dev/null >'" + path("stdout.txt") + "' 2>'" +
-           path("stderr.txt") + "'";
+           path("trace.txt") + "' '" + program + "' </dev/null >'" + path("stdout.txt") + "' 2>'" + path("stderr.txt") +
+           "'";
   }
 
   // Runs the program with the keyboard script (see command).

@@ -22,13 +22,15 @@ bool exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-const std::string twoLines = "ol\xe1\r\nm\xe3" "e\r\n";
+const std::string twoLines =
+    "ol\xe1\r\nm\xe3"
+    "e\r\n";
 
 struct DialogueCase {
   const char* what;
-  std::string input;       // bytes of texto.txt
-  std::string keys;        // the keyboard script
-  std::string output;      // bytes of saida.htm
+  std::string input;               // bytes of texto.txt
+  std::string keys;                // the keyboard script
+  std::string output;              // bytes of saida.htm
   std::vector<std::string> shown;  // texts the screen must show
 };
 
@@ -39,7 +41,10 @@ std::string answerScript(const std::string& answerLine) {
 TEST(GeneratorDialogue, Conversions) {
   const std::string l300 = std::string(300, 'a');
   const DialogueCase cases[] = {
-      {"answer s", twoLines, answerScript("type s"), "\r\nol&aacute;<br>\r\nm&atilde;e<br>\r\n",
+      {"answer s",
+       twoLines,
+       answerScript("type s"),
+       "\r\nol&aacute;<br>\r\nm&atilde;e<br>\r\n",
        {"Programa Gerador de H T M L - Versao Verbia", "Autor : Projeto Verbia",
         "Qual o nome do arquivo a gerar : saida.htm", "Digite o arquivo contendo o texto : texto.txt",
         "Deseja quebra de linha ?(S/N)", "Fim do programa."}},
@@ -50,21 +55,49 @@ TEST(GeneratorDialogue, Conversions) {
       {"answer Esc", twoLines, answerScript("key Esc"), "\r\nol&aacute;\r\nm&atilde;e\r\n", {}},
       {"empty input", "", answerScript("type s"), "\r\n", {}},
       {"blank lines", "\r\n\r\nx", answerScript("type s"), "\r\n<br>\r\n<br>\r\nx<br>\r\n", {}},
-      {"300 characters: the whole line, then the next", l300 + "\r\nfim\r\n", answerScript("type n"),
-       "\r\n" + l300 + "\r\nfim\r\n", {}},
-      {"LF alone ends a line too", "um\ndois\ntr\xeas\n", answerScript("type s"),
-       "\r\num<br>\r\ndois<br>\r\ntr&ecirc;s<br>\r\n", {}},
-      {"Ctrl-Z ends the input", "antes\r\nmeio\x1a" "depois\r\n", answerScript("type n"), "\r\nantes\r\nmeio\r\n", {}},
-      {"CR alone ends a line, a last line without its end is read", "a\rb", answerScript("type n"),
-       "\r\na\r\nb\r\n", {}},
+      {"300 characters: the whole line, then the next",
+       l300 + "\r\nfim\r\n",
+       answerScript("type n"),
+       "\r\n" + l300 + "\r\nfim\r\n",
+       {}},
+      {"LF alone ends a line too",
+       "um\ndois\ntr\xeas\n",
+       answerScript("type s"),
+       "\r\num<br>\r\ndois<br>\r\ntr&ecirc;s<br>\r\n",
+       {}},
+      {"Ctrl-Z ends the input",
+       "antes\r\nmeio\x1a"
+       "depois\r\n",
+       answerScript("type n"),
+       "\r\nantes\r\nmeio\r\n",
+       {}},
+      {"CR alone ends a line, a last line without its end is read",
+       "a\rb",
+       answerScript("type n"),
+       "\r\na\r\nb\r\n",
+       {}},
       // UTF-8 texts: read as characters, the Latin-1 ones as their bytes, the others as references.
-      {"UTF-8", "a\xc3\xa7\xc3\xa3o \xc3\xa9 \xc3\xbatil\n\xc3\x80 \xc3\xbc \xc2\xa8 \xc3\xa8\n", answerScript("type n"),
-       "\r\na&ccedil;&atilde;o &eacute; &uacute;til\r\n&Agrave; &#252; &#191; \xe8\r\n", {}},
-      {"UTF-8 beyond Latin-1", "\xe2\x80\x9cOl\xc3\xa1\xe2\x80\x9d \xe2\x80\x94 \xf0\x9f\x98\x80 \xc5\x91\r\n", answerScript("type s"),
-       "\r\n&#8220;Ol&aacute;&#8221; &#8212; &#128512; &#337;<br>\r\n", {}},
-      {"UTF-8 with a byte-order mark", "\xef\xbb\xbfm\xc3\xa3" "e\r\n", answerScript("type n"), "\r\nm&atilde;e\r\n", {}},
-      {"Latin-1 that starts like UTF-8", "\xc3\xa9 e a\xe7\xe3o\r\n", answerScript("type n"),
-       "\r\n&Atilde;\xa9 e a&ccedil;&atilde;o\r\n", {}},
+      {"UTF-8",
+       "a\xc3\xa7\xc3\xa3o \xc3\xa9 \xc3\xbatil\n\xc3\x80 \xc3\xbc \xc2\xa8 \xc3\xa8\n",
+       answerScript("type n"),
+       "\r\na&ccedil;&atilde;o &eacute; &uacute;til\r\n&Agrave; &#252; &#191; \xe8\r\n",
+       {}},
+      {"UTF-8 beyond Latin-1",
+       "\xe2\x80\x9cOl\xc3\xa1\xe2\x80\x9d \xe2\x80\x94 \xf0\x9f\x98\x80 \xc5\x91\r\n",
+       answerScript("type s"),
+       "\r\n&#8220;Ol&aacute;&#8221; &#8212; &#128512; &#337;<br>\r\n",
+       {}},
+      {"UTF-8 with a byte-order mark",
+       "\xef\xbb\xbfm\xc3\xa3"
+       "e\r\n",
+       answerScript("type n"),
+       "\r\nm&atilde;e\r\n",
+       {}},
+      {"Latin-1 that starts like UTF-8",
+       "\xc3\xa9 e a\xe7\xe3o\r\n",
+       answerScript("type n"),
+       "\r\n&Atilde;\xa9 e a&ccedil;&atilde;o\r\n",
+       {}},
   };
   for (const DialogueCase& c : cases) {
     Scenario s;
@@ -104,7 +137,8 @@ TEST(GeneratorDialogue, EmptyOutputNameEndsWithoutAFile) {
   EXPECT_NE(r.trace.find("Fim do programa."), std::string::npos) << r.trace;
   EXPECT_EQ(r.trace.find("Digite o arquivo"), std::string::npos);
   // No file was made beside the scenario's own.
-  std::string listing = "ls -A '" + s.path("") + "' | grep -v -e '^keys.txt$' -e '^trace.txt$'"
+  std::string listing = "ls -A '" + s.path("") +
+                        "' | grep -v -e '^keys.txt$' -e '^trace.txt$'"
                         " -e '^stdout.txt$' -e '^stderr.txt$' | grep -q .";
   EXPECT_NE(system(listing.c_str()), 0);
 }
@@ -113,9 +147,9 @@ TEST(GeneratorDialogue, NamesAskedAgainUntilTheyWork) {
   Scenario s;
   EXPECT_TRUE(writeHostFile(s.path("texto.txt"), twoLines));
   ProgramRun r = s.run(
-      "type semPasta/saida.htm\nkey Enter\n"  // no such folder: cannot be created
+      "type semPasta/saida.htm\nkey Enter\n"                // no such folder: cannot be created
       "type saidx\nkey Backspace\ntype a.htm\nkey Enter\n"  // a slip mended with Backspace
-      "type naoExiste.txt\nkey Enter\n"      // no such file
+      "type naoExiste.txt\nkey Enter\n"                     // no such file
       "type naoExiste2.txt\nkey Enter\n"
       "type texto.txt\nkey Enter\n"
       "type s\n");
@@ -133,10 +167,10 @@ TEST(GeneratorDialogue, AWorkingFolderRemovedSendsNoFileElsewhere) {
   Scenario s;
   EXPECT_TRUE(writeHostFile(s.path("texto.txt"), twoLines));
   const std::string name = "verbia-scenario-" + std::to_string(getpid()) + ".htm";  // must never be in /
-  ProgramRun r = s.run("type " + name + "\nkey Enter\ntype " + s.path("saida.htm") +
-                           "\nkey Enter\ntype texto.txt\nkey Enter\ntype " + s.path("texto.txt") +
-                           "\nkey Enter\ntype n\n",
-                       "", "mkdir gone && cd gone && rmdir ../gone && ");
+  ProgramRun r =
+      s.run("type " + name + "\nkey Enter\ntype " + s.path("saida.htm") +
+                "\nkey Enter\ntype texto.txt\nkey Enter\ntype " + s.path("texto.txt") + "\nkey Enter\ntype n\n",
+            "", "mkdir gone && cd gone && rmdir ../gone && ");
   EXPECT_EQ(r.exitCode, 0) << r.trace << r.errors;
   EXPECT_NE(r.trace.find("Nome de arquivo Invalido !"), std::string::npos) << r.trace;
   EXPECT_NE(r.trace.find("Esse arquivo nao existe !"), std::string::npos) << r.trace;
@@ -196,8 +230,9 @@ TEST(GeneratorDialogue, TheOldOutputIsKeptUntilTheLastAnswer) {
         for (const char* file : {"DIFONES.DIF", "DIFONES2.DIF", "DIFONES3.DIF"}) {
           EXPECT_TRUE(writeHostFile(prefix + "/drive_c/ruim/" + file, readHostFile(staged + file).substr(0, 100)));
         }
-        EXPECT_TRUE(writeHostFile(prefix + "/drive_c/windows/VERBIA.INI",
-                                  "[TRADUTOR]\r\nDIRDIFONES=c:\\ruim\r\n[NAVORA]\r\nDIRNAVORA=c:\\verbia\\som\\navora\\\r\n"));
+        EXPECT_TRUE(
+            writeHostFile(prefix + "/drive_c/windows/VERBIA.INI",
+                          "[TRADUTOR]\r\nDIRDIFONES=c:\\ruim\r\n[NAVORA]\r\nDIRNAVORA=c:\\verbia\\som\\navora\\\r\n"));
       }
       ProgramRun r = s.run("type saida.htm\nkey Enter\n" + names + c.keys, prefix);
       EXPECT_EQ(r.exitCode, c.exitCode) << r.trace << r.errors;

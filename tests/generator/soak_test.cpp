@@ -92,8 +92,9 @@ std::string utf8Of(uint32_t code) {
 
 // ---- texts ---------------------------------------------------------------------------------------
 
-const char accented[] = "\xe1\xe0\xe2\xe3\xe7\xe9\xea\xed\xf3\xf4\xf5\xfa\xfc\xf1\xc1\xc0\xc2\xc3\xc7\xc9\xca\xcd"
-                        "\xd3\xd4\xd5\xda\xdc\xd1\xa8\xbf\xe8\xf6";
+const char accented[] =
+    "\xe1\xe0\xe2\xe3\xe7\xe9\xea\xed\xf3\xf4\xf5\xfa\xfc\xf1\xc1\xc0\xc2\xc3\xc7\xc9\xca\xcd"
+    "\xd3\xd4\xd5\xda\xdc\xd1\xa8\xbf\xe8\xf6";
 const char plain[] = "abcdefghijklmnopqrstuvwxyz ABCXYZ 0123456789 .,;:!?-&<>\"'()";
 
 uint8_t textByte(Random& r, bool latin1) {
@@ -109,8 +110,8 @@ std::string textCharacter(Random& r, bool asUtf8) {
     uint8_t b = textByte(r, true);
     return b == 13 || b == 10 || b == 26 ? std::string(" ") : std::string(1, static_cast<char>(b));
   }
-  static const uint32_t beyond[] = {0x2018, 0x2019, 0x201C, 0x201D, 0x2014, 0x20AC, 0x151, 0x1F600,
-                                    0xFEFF, 0x85,   0x9F,   0x100,  0x7FF,  0x800,  0xFFFF, 0x10000, 0x10FFFF};
+  static const uint32_t beyond[] = {0x2018, 0x2019, 0x201C, 0x201D, 0x2014, 0x20AC, 0x151,   0x1F600, 0xFEFF,
+                                    0x85,   0x9F,   0x100,  0x7FF,  0x800,  0xFFFF, 0x10000, 0x10FFFF};
   uint32_t roll = r.below(100);
   if (roll < 60) return std::string(1, plain[r.below(sizeof plain - 1)]);
   if (roll < 85) return utf8(std::string(1, accented[r.below(sizeof accented - 1)]));
@@ -135,12 +136,13 @@ std::string randomText(Random& r) {
       length = r.between(100000, 300000);  // past the 64 KiB look-ahead and the 256 KiB buffer
       hugeDone = true;
     }
-    for (uint32_t i = 0; i < length; ++i) text += kind == ascii ? std::string(1, plain[r.below(sizeof plain - 1)])
-                                                                  : textCharacter(r, asUtf8);
+    for (uint32_t i = 0; i < length; ++i)
+      text += kind == ascii ? std::string(1, plain[r.below(sizeof plain - 1)]) : textCharacter(r, asUtf8);
     if (line + 1 < lines || r.percent(50)) text += ends[r.below(5)];
   }
   if (kind == flawedUtf8) {
-    static const char* const flaws[] = {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "\xf5\x80", "\xe2\x82", "\xc3"};
+    static const char* const flaws[] = {"\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\x80", "\xf5\x80",
+                                        "\xe2\x82", "\xc3"};
     const char* flaw = flaws[r.below(7)];
     if (r.percent(30)) {
       text += flaw;  // a character cut by the end, or another flaw last
@@ -158,16 +160,26 @@ std::string randomText(Random& r) {
 // ---- keyboard scripts ----------------------------------------------------------------------------
 
 // Keys that act in a field without ending it.
-const std::vector<std::string> editingKeys = {
-    "Backspace", "Ctrl+Backspace", "Ctrl+H",     "Delete", "Shift+Delete", "Ctrl+Delete", "Left",   "Right",
-    "Home",      "End",            "Ctrl+Left",  "Ctrl+Right", "F1",       "Shift+F1", "Ctrl+F1",
-    "Ctrl+C",    "Ctrl+D",         "Ctrl+Y",     "Ctrl+Insert", "Ctrl+Shift+Insert", "Shift+Insert",
-    "F4",        "F8",             "Packet",     "Space",  "Alt+X",        "Alt+F1", "F10",
-    "Ctrl+A",    "Ctrl+Z",         "Ctrl+Q",     "Ctrl+S"};
+const std::vector<std::string> editingKeys = {"Backspace",    "Ctrl+Backspace",
+                                              "Ctrl+H",       "Delete",
+                                              "Shift+Delete", "Ctrl+Delete",
+                                              "Left",         "Right",
+                                              "Home",         "End",
+                                              "Ctrl+Left",    "Ctrl+Right",
+                                              "F1",           "Shift+F1",
+                                              "Ctrl+F1",      "Ctrl+C",
+                                              "Ctrl+D",       "Ctrl+Y",
+                                              "Ctrl+Insert",  "Ctrl+Shift+Insert",
+                                              "Shift+Insert", "F4",
+                                              "F8",           "Packet",
+                                              "Space",        "Alt+X",
+                                              "Alt+F1",       "F10",
+                                              "Ctrl+A",       "Ctrl+Z",
+                                              "Ctrl+Q",       "Ctrl+S"};
 // Keys that end a field: the four of the editor, and every extended key it has no use for.
-const std::vector<std::string> endingKeys = {"Enter",   "Esc",      "Tab", "Ctrl+Enter", "Ctrl+J", "Ctrl+M",
-                                             "Ctrl+I",  "Up",       "Down", "F2",        "Insert", "PageDown",
-                                             "F12",     "Ctrl+Home", "Alt+Ctrl+Q"};
+const std::vector<std::string> endingKeys = {"Enter",  "Esc",      "Tab", "Ctrl+Enter", "Ctrl+J",
+                                             "Ctrl+M", "Ctrl+I",   "Up",  "Down",       "F2",
+                                             "Insert", "PageDown", "F12", "Ctrl+Home",  "Alt+Ctrl+Q"};
 
 struct Script {
   std::vector<std::string> lines;
@@ -187,9 +199,10 @@ struct Script {
 };
 
 // Code page 1252's characters of 0x80..0xBF (its five undefined bytes left out: no key makes them).
-const char cp1252Own[] = "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8e\x91\x92\x93\x94\x95\x96\x97\x98\x99"
-                         "\x9a\x9b\x9c\x9e\x9f\xa0\xa1\xa2\xa3\xa4\xa5\xa6\xa7\xa8\xa9\xaa\xab\xac\xad\xae\xaf"
-                         "\xb0\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xbb\xbc\xbd\xbe\xbf";
+const char cp1252Own[] =
+    "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x8e\x91\x92\x93\x94\x95\x96\x97\x98\x99"
+    "\x9a\x9b\x9c\x9e\x9f\xa0\xa1\xa2\xa3\xa4\xa5\xa6\xa7\xa8\xa9\xaa\xab\xac\xad\xae\xaf"
+    "\xb0\xb1\xb2\xb3\xb4\xb5\xb6\xb7\xb8\xb9\xba\xbb\xbc\xbd\xbe\xbf";
 
 std::string typedText(Random& r, uint32_t length) {
   std::string t;
@@ -218,8 +231,8 @@ void editingAction(Random& r, Script& s) {
     // A speed change asks for its key: both come when asked for, so that no beep before them can drop
     // the first and leave an Enter or Esc meant for it to end the field.
     s.add("key Ctrl+F4");
-    s.add(r.pick({"type 1", "type 2", "type 3", "type 4", "type 5", "type 0", "type 9", "type x", "key Esc",
-                  "key Enter"}));
+    s.add(r.pick(
+        {"type 1", "type 2", "type 3", "type 4", "type 5", "type 0", "type 9", "type x", "key Esc", "key Enter"}));
   } else if (roll < 93) {
     s.timing(r);
     std::string text = typedText(r, r.percent(10) ? r.between(250, 300) : r.below(20));
@@ -421,11 +434,10 @@ Session planSession(uint32_t seed, const std::string& folder) {
     const char* line;
     bool yes;
   };
-  static const Answer answers[] = {{"type s", true},     {"type S", true},       {"key S", true},
-                                   {"key Shift+S", true}, {"type n", false},     {"type N", false},
-                                   {"type x", false},     {"key Enter", false},  {"key Esc", false},
-                                   {"key Tab", false},    {"key F1", false},     {"key Space", false},
-                                   {"type \xc3\xa7", false}, {"key Ctrl+S", false}, {"key Left", false}};
+  static const Answer answers[] = {
+      {"type s", true},  {"type S", true},     {"key S", true},          {"key Shift+S", true}, {"type n", false},
+      {"type N", false}, {"type x", false},    {"key Enter", false},     {"key Esc", false},    {"key Tab", false},
+      {"key F1", false}, {"key Space", false}, {"type \xc3\xa7", false}, {"key Ctrl+S", false}, {"key Left", false}};
   const Answer& answer = answers[r.below(sizeof answers / sizeof answers[0])];
   s.timing(r);
   s.add(answer.line);
@@ -460,7 +472,8 @@ void listFolder(const std::string& root, const std::string& relative, std::map<s
   while (dirent* entry = readdir(dir)) {
     std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (relative.empty() && (name == "keys.txt" || name == "trace.txt" || name == "stdout.txt" || name == "stderr.txt")) {
+    if (relative.empty() &&
+        (name == "keys.txt" || name == "trace.txt" || name == "stdout.txt" || name == "stderr.txt")) {
       continue;
     }
     std::string path = relative + name;
@@ -497,7 +510,8 @@ std::string judge(const Session& session, const ProgramRun& run, const std::map<
     if (run.errors.find(report) != std::string::npos) wrong += std::string("standard error holds ") + report + "\n";
   }
   if (run.trace.find(" message-box ") != std::string::npos) wrong += "a message box was shown\n";
-  if (run.exitCode == 0 && run.trace.find("Fim do programa.") == std::string::npos) wrong += "no \"Fim do programa.\"\n";
+  if (run.exitCode == 0 && run.trace.find("Fim do programa.") == std::string::npos)
+    wrong += "no \"Fim do programa.\"\n";
   std::map<std::string, std::string> expected = session.files;
   if (o.converted) expected[o.output] = conversionmodel::convertedPage(session.files.at(o.input), o.lineBreaks);
   for (const auto& [path, bytes] : expected) {
@@ -508,8 +522,8 @@ std::string judge(const Session& session, const ProgramRun& run, const std::map<
       size_t at = 0;
       while (at < bytes.size() && at < found->second.size() && bytes[at] == found->second[at]) ++at;
       size_t from = at > 40 ? at - 40 : 0;
-      wrong += "differs: " + path + " from byte " + std::to_string(at) + "\n  expected " +
-               shown(bytes.substr(from)) + "\n  found    " + shown(found->second.substr(from)) + "\n";
+      wrong += "differs: " + path + " from byte " + std::to_string(at) + "\n  expected " + shown(bytes.substr(from)) +
+               "\n  found    " + shown(found->second.substr(from)) + "\n";
     }
   }
   for (const auto& [path, bytes] : after) {

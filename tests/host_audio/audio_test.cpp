@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/support.h"
 #include "hosts/audio/audio.h"
 #include "platform/host.h"
 #include "platform/platform.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -239,8 +239,8 @@ TEST_F(HostAudio, WithoutTheLibraryTheOpenFailsWithOneLine) {
   std::string errors = folder + "/stderr.txt";
   ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && : > '" + folder + "/libSDL2-2.0.so.0'").c_str()), 0);
   std::string command = "LD_LIBRARY_PATH='" + folder + "' VERBIA_TEST_BROKEN_SDL=1 '" + self +
-                        "' --gtest_filter=HostAudio.WithoutTheLibraryTheOpenFailsWithOneLine >/dev/null 2>'" +
-                        errors + "'";
+                        "' --gtest_filter=HostAudio.WithoutTheLibraryTheOpenFailsWithOneLine >/dev/null 2>'" + errors +
+                        "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << readHostFile(errors);
   std::string text = readHostFile(errors);
   size_t first = text.find("libSDL2-2.0.so.0 cannot be loaded");

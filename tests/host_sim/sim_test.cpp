@@ -23,8 +23,8 @@ std::vector<Got> got;
 
 LRESULT recordProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg >= WM_KEYDOWN && msg <= WM_SYSCHAR && msg != WM_KEYUP && msg != WM_SYSKEYUP) {
-    got.push_back(Got{msg, wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
-                      GetKeyState(VK_MENU) < 0, simNowMs()});
+    got.push_back(
+        Got{msg, wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0, simNowMs()});
     return 0;  // Alt+F4 must not close this window
   }
   if (msg == WM_SYSCOMMAND) {
@@ -80,10 +80,10 @@ TEST_F(Sim, ScriptKeysArriveAsThePlatformDeliversThem) {
     WPARAM wParam;
     bool shift, ctrl, alt;
   } want[] = {
-      {WM_KEYDOWN, 'A', false, false, false},      {WM_CHAR, 'a', false, false, false},
-      {WM_KEYDOWN, 'B', true, false, false},       {WM_CHAR, 'B', true, false, false},
-      {WM_KEYDOWN, VK_F1, false, true, false},     {WM_SYSKEYDOWN, VK_F4, false, false, true},
-      {WM_KEYDOWN, VK_CANCEL, false, true, false}, {WM_KEYDOWN, VK_INSERT, true, false, false},
+      {WM_KEYDOWN, 'A', false, false, false},         {WM_CHAR, 'a', false, false, false},
+      {WM_KEYDOWN, 'B', true, false, false},          {WM_CHAR, 'B', true, false, false},
+      {WM_KEYDOWN, VK_F1, false, true, false},        {WM_SYSKEYDOWN, VK_F4, false, false, true},
+      {WM_KEYDOWN, VK_CANCEL, false, true, false},    {WM_KEYDOWN, VK_INSERT, true, false, false},
       {WM_SYSCOMMAND, SC_CLOSE, false, false, false},
   };
   ASSERT_EQ(got.size(), std::size(want));

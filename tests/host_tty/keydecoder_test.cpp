@@ -36,7 +36,14 @@ std::vector<Want> decode(const std::string& bytes, bool timeout) {
 
 std::string show(const std::vector<Want>& keys) {
   std::string s;
-  for (const Want& k : keys) s.append("(").append(std::to_string(k.vk)).append(",").append(std::to_string(k.mods)).append(",").append(std::to_string(k.ch)).append(")");
+  for (const Want& k : keys)
+    s.append("(")
+        .append(std::to_string(k.vk))
+        .append(",")
+        .append(std::to_string(k.mods))
+        .append(",")
+        .append(std::to_string(k.ch))
+        .append(")");
   return s;
 }
 
@@ -51,8 +58,14 @@ TEST(TtyKeyDecoder, Sequences) {
       // Function keys, xterm and tmux.
       {"\x1bOP\x1bOQ\x1bOR\x1bOS", {{VK_F1, 0, 0}, {VK_F2, 0, 0}, {VK_F3, 0, 0}, {VK_F4, 0, 0}}},
       {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
-       {{VK_F5, 0, 0}, {VK_F6, 0, 0}, {VK_F7, 0, 0}, {VK_F8, 0, 0}, {VK_F9, 0, 0}, {VK_F10, 0, 0},
-        {VK_F11, 0, 0}, {VK_F12, 0, 0}}},
+       {{VK_F5, 0, 0},
+        {VK_F6, 0, 0},
+        {VK_F7, 0, 0},
+        {VK_F8, 0, 0},
+        {VK_F9, 0, 0},
+        {VK_F10, 0, 0},
+        {VK_F11, 0, 0},
+        {VK_F12, 0, 0}}},
       {"\x1b[11~\x1b[14~", {{VK_F1, 0, 0}, {VK_F4, 0, 0}}},
       // Cursor keys in normal and application mode; Home and End in both forms.
       {"\x1b[A\x1b[B\x1b[C\x1b[D", {{VK_UP, 0, 0}, {VK_DOWN, 0, 0}, {VK_RIGHT, 0, 0}, {VK_LEFT, 0, 0}}},
@@ -63,8 +76,14 @@ TEST(TtyKeyDecoder, Sequences) {
       {"\x1b[Z", {{VK_TAB, S, 9}}},
       // The modifier parameter.
       {"\x1b[1;5D\x1b[2;5~\x1b[2;2~\x1b[1;5S\x1b[15;5~\x1b[1;2A\x1b[1;3C\x1b[5;6~",
-       {{VK_LEFT, C, 0}, {VK_INSERT, C, 0}, {VK_INSERT, S, 0}, {VK_F4, C, 0}, {VK_F5, C, 0},
-        {VK_UP, S, 0}, {VK_RIGHT, A, 0}, {VK_PRIOR, C | S, 0}}},
+       {{VK_LEFT, C, 0},
+        {VK_INSERT, C, 0},
+        {VK_INSERT, S, 0},
+        {VK_F4, C, 0},
+        {VK_F5, C, 0},
+        {VK_UP, S, 0},
+        {VK_RIGHT, A, 0},
+        {VK_PRIOR, C | S, 0}}},
       {"\x1b[1;6S\x1b[1;3S", {{VK_F4, C | S, 0}, {VK_F4, A, 0}}},
       // modifyOtherKeys, both forms.
       {"\x1b[27;5;13~\x1b[27;5;9~\x1b[27;2;13~", {{VK_RETURN, C, 13}, {VK_TAB, C, 0}, {VK_RETURN, S, 13}}},
@@ -80,7 +99,9 @@ TEST(TtyKeyDecoder, Sequences) {
       {"\xc3\xa1\xc3\x87\xe2\x82\xac\xc2\xa8", {{0, 0, 0xe1}, {0, 0, 0xc7}, {0, 0, 0x80}, {0, 0, 0xa8}}},
       // A character code page 1252 lacks (a CJK letter, an emoji, U+0151 by modifyOtherKeys) is a key
       // without a character, which the program answers with a beep.
-      {"\xe4\xb8\xad" "a\xf0\x9f\x98\x80\x1b[337u", {{VK_PACKET, 0, 0}, {'A', 0, 'a'}, {VK_PACKET, 0, 0}, {VK_PACKET, 0, 0}}},
+      {"\xe4\xb8\xad"
+       "a\xf0\x9f\x98\x80\x1b[337u",
+       {{VK_PACKET, 0, 0}, {'A', 0, 'a'}, {VK_PACKET, 0, 0}, {VK_PACKET, 0, 0}}},
       {"\xe1", {{0, 0, 0xe1}}, true},
       {"\xe1x", {{0, 0, 0xe1}, {'X', 0, 'x'}}},
       // Esc alone, and Esc as the Alt prefix.
@@ -93,7 +114,9 @@ TEST(TtyKeyDecoder, Sequences) {
       {"\x1b[", {{0, A, '['}}, true},
       {"\x1bO", {{'O', A | S, 'O'}}, true},
       // Replies and reports that are no keys leave nothing, and what follows still decodes.
-      {"\x1b[?1;2c\x1b[I\x1b[<0;3;4M" "a", {{'A', 0, 'a'}}},
+      {"\x1b[?1;2c\x1b[I\x1b[<0;3;4M"
+       "a",
+       {{'A', 0, 'a'}}},
       {"\x1b[1;5", {}, true},
       {"\x1b[99~b", {{'B', 0, 'b'}}},
   };

@@ -45,8 +45,9 @@ TEST(TtyOutput, TextBecomesUtf8AndNeverControls) {
     uint8_t byte;
     std::string utf8;
   };
-  const Case cases[] = {{'a', "a"}, {0xe1, "\xc3\xa1"}, {0xc7, "\xc3\x87"}, {0x80, "\xe2\x82\xac"},
-                        {0x1b, "?"}, {0x07, "?"}, {0x7f, "?"}, {0x9b, "\xe2\x80\xba"}, {0x81, "?"}};
+  const Case cases[] = {{'a', "a"},  {0xe1, "\xc3\xa1"}, {0xc7, "\xc3\x87"}, {0x80, "\xe2\x82\xac"},
+                        {0x1b, "?"}, {0x07, "?"},        {0x7f, "?"},        {0x9b, "\xe2\x80\xba"},
+                        {0x81, "?"}};
   for (const Case& c : cases) {
     char out[4];
     int n = latin1ToUtf8(c.byte, out);

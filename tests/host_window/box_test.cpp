@@ -48,11 +48,14 @@ TEST(WindowBox, TextIsFoldedAtBlanksAndLineBreaks) {
     std::vector<std::string> lines;
   } cases[] = {
       {"um dois\r\ntr\xeas\rquatro\ncinco", 80, {"um dois", "tr\xeas", "quatro", "cinco"}},
-      {"um\r\n\r\ndois\r\n", 80, {"um", "dois"}},  // an empty paragraph is a blank line, not text
+      {"um\r\n\r\ndois\r\n", 80, {"um", "dois"}},                     // an empty paragraph is a blank line, not text
       {"aaaa bbbb cccc dddd", 12, {"aaaa", "bbbb", "cccc", "dddd"}},  // 8 cells of text
       {"aaaa bbbb cccc", 14, {"aaaa bbbb", "cccc"}},
       {"abcdefghijklmnopqrstuvwxyz", 14, {"abcdefghij", "klmnopqrst", "uvwxyz"}},  // a long word is cut
-      {"a\tb\x01" "c  d", 80, {"a b c d"}},  // controls are blanks, runs of blanks one
+      {"a\tb\x01"
+       "c  d",
+       80,
+       {"a b c d"}},  // controls are blanks, runs of blanks one
   };
   for (const Case& c : cases) EXPECT_EQ(lay("", c.text, c.columns).text, c.lines) << c.text;
   // Text is folded at 60 cells however wide the window.

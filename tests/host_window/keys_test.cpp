@@ -20,7 +20,7 @@ struct Case {
   unsigned sdlMods;
   int vk;
   unsigned mods;
-  int ch;         // the character the key carries by itself
+  int ch;  // the character the key carries by itself
   bool takesText;
 };
 
@@ -108,7 +108,7 @@ TEST(WindowKeys, EveryFunctionAndCursorKeyHasItsVirtualKey) {
 // letter. The US row was measured with setxkbmap -layout us, where Right Alt is Alt_R.
 
 struct SdlStep {
-  Uint32 type;       // SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT
+  Uint32 type;  // SDL_KEYDOWN, SDL_KEYUP, SDL_TEXTINPUT
   int32_t sym;
   int scancode;
   unsigned mod;
@@ -269,7 +269,8 @@ TEST(WindowKeys, EventsAsSdlSendsThemOnX11) {
        {down(deadKey, 47, 0), up(deadKey, 47, 0), down(deadKey, 47, 0), text("\xc2\xb4"), up(deadKey, 47, 0)},
        "+0'b4'"},
       {"dead tilde, then q: X composes nothing",
-       {down(deadKey, 52, 0), up(deadKey, 52, 0), down(SDLK_q, 20, 0), up(SDLK_q, 20, 0)}, "+Q -Q"},
+       {down(deadKey, 52, 0), up(deadKey, 52, 0), down(SDLK_q, 20, 0), up(SDLK_q, 20, 0)},
+       "+Q -Q"},
       {"Space alone", {down(SDLK_SPACE, 44, 0), text(" "), up(SDLK_SPACE, 44, 0)}, "+Space' ' -Space"},
       // An input method hands its text over apart from the keys, and AltGr may still be held then.
       {"text without a key", {text("\xc3\xa9")}, "+0'e9' -0"},

@@ -25,11 +25,17 @@ TEST(WindowText, Latin1BecomesUtf8) {
   struct Case {
     std::string latin1, utf8;
   } cases[] = {
-      {"Ol\xe1, m\xe3" "e e a\xe7\xfa" "car", "Olá, mãe e açúcar"},
-      {"\x80 \x85 \x93x\x94 \x9c", "€ … “x” œ"},          // the 1252 letters beyond Latin-1
-      {"\x81\x8d\x8f\x90\x9d", "?????"},                   // bytes 1252 leaves undefined
-      {"a\x01" "b\x1b" "c\td", "a?b?c\td"},                // controls cannot reach the desktop
-      {"um\r\ndois\rtr\xeas\n", "um\ndois\ntrês\n"},       // the program's line ends, the desktop's
+      {"Ol\xe1, m\xe3"
+       "e e a\xe7\xfa"
+       "car",
+       "Olá, mãe e açúcar"},
+      {"\x80 \x85 \x93x\x94 \x9c", "€ … “x” œ"},  // the 1252 letters beyond Latin-1
+      {"\x81\x8d\x8f\x90\x9d", "?????"},          // bytes 1252 leaves undefined
+      {"a\x01"
+       "b\x1b"
+       "c\td",
+       "a?b?c\td"},                                   // controls cannot reach the desktop
+      {"um\r\ndois\rtr\xeas\n", "um\ndois\ntrês\n"},  // the program's line ends, the desktop's
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(toUtf8(c.latin1), c.utf8) << c.utf8;
@@ -40,13 +46,21 @@ TEST(WindowText, Utf8BecomesLatin1) {
   struct Case {
     std::string utf8, latin1;
   } cases[] = {
-      {"Olá, mãe e açúcar", "Ol\xe1, m\xe3" "e e a\xe7\xfa" "car"},
+      {"Olá, mãe e açúcar",
+       "Ol\xe1, m\xe3"
+       "e e a\xe7\xfa"
+       "car"},
       {"€ “x” — Ÿ", "\x80 \x93x\x94 \x97 \x9f"},
-      {"日本 ☺ 😀", "?? ? ?"},                             // no 1252 form: one '?' per character
-      {"e\xcc\x81 c\xcc\xa7" "a\xcc\x83o A\xcc\x80", "\xe9 \xe7\xe3o \xc0"},  // decomposed accents composed
-      {"x\xcc\x81 \xcc\x83", "x "},                        // a mark that fits no letter is dropped
-      {"caf\xe9 \xc3", "caf\xe9 \xc3"},                    // not UTF-8: taken as Latin-1 bytes
-      {"\xed\xa0\x80" "a", "\xed\xa0\x80" "a"},            // a surrogate is no character either
+      {"日本 ☺ 😀", "?? ? ?"},  // no 1252 form: one '?' per character
+      {"e\xcc\x81 c\xcc\xa7"
+       "a\xcc\x83o A\xcc\x80",
+       "\xe9 \xe7\xe3o \xc0"},           // decomposed accents composed
+      {"x\xcc\x81 \xcc\x83", "x "},      // a mark that fits no letter is dropped
+      {"caf\xe9 \xc3", "caf\xe9 \xc3"},  // not UTF-8: taken as Latin-1 bytes
+      {"\xed\xa0\x80"
+       "a",
+       "\xed\xa0\x80"
+       "a"},                                                 // a surrogate is no character either
       {"um\ndois\r\ntr\xc3\xaas", "um\r\ndois\r\ntr\xeas"},  // the desktop's line ends, the program's
   };
   for (const Case& c : cases) EXPECT_EQ(toLatin1(c.utf8), c.latin1) << c.utf8;
@@ -54,18 +68,23 @@ TEST(WindowText, Utf8BecomesLatin1) {
   // From the clipboard, what cannot be had is the control character SUB, which the editor leaves out
   // of a paste with a beep, rather than a '?' taken for part of the name.
   char pasted[64];
-  utf8ToLatin1Text("a\xe2\x98\xba" "b\xc5\x91", pasted, sizeof pasted, true, substituteCharacter);
-  EXPECT_EQ(std::string(pasted), "a\x1a" "b\x1a");
+  utf8ToLatin1Text(
+      "a\xe2\x98\xba"
+      "b\xc5\x91",
+      pasted, sizeof pasted, true, substituteCharacter);
+  EXPECT_EQ(std::string(pasted),
+            "a\x1a"
+            "b\x1a");
 }
 
 // The result fits the buffer, NUL included, and never holds half a character or half a line end.
 TEST(WindowText, StopsAtTheBufferWithWholeCharacters) {
-  EXPECT_EQ(toUtf8("ab\xe1", 4), "ab");       // á needs two bytes, one is left
+  EXPECT_EQ(toUtf8("ab\xe1", 4), "ab");  // á needs two bytes, one is left
   EXPECT_EQ(toUtf8("ab\xe1", 5), "abá");
-  EXPECT_EQ(toUtf8("\x80", 3), "");           // € needs three
+  EXPECT_EQ(toUtf8("\x80", 3), "");  // € needs three
   EXPECT_EQ(toUtf8("abc", 1), "");
   EXPECT_EQ(toLatin1("abcd", 3), "ab");
-  EXPECT_EQ(toLatin1("ab\ncd", 4), "ab");     // no CR without its LF
+  EXPECT_EQ(toLatin1("ab\ncd", 4), "ab");  // no CR without its LF
   EXPECT_EQ(toLatin1("ab\ncd", 5), "ab\r\n");
   char untouched[2] = {'x', 'y'};
   EXPECT_EQ(utf8ToLatin1Text("abc", untouched, 0, true), 0);

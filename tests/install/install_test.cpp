@@ -44,12 +44,18 @@ TEST(DataFolder, NewSettingsHoldEveryKeyWithItsDefault) {
     const char* value;
   };
   const Key keys[] = {
-      {"VERBIA", "LEVIORA", ""},         {"TRADUTOR", "VELOCIDADE", ""},
-      {"TRADUTOR", "DIRLETRAS", "c:\\verbia\\som\\letras"}, {"tradutor", "dirLetras", "c:\\verbia\\som\\letras"},
-      {"TRADUTOR", "DIRDIFONES", "c:\\verbia\\som\\difones"}, {"TRADUTOR", "CORTEFON", ""},
-      {"TRADUTOR", "SOBRAFON", ""},      {"TRADUTOR", "INTERPAL", ""},
-      {"NAVORA", "DIRNAVORA", "c:\\verbia\\som\\navora\\"}, {"VIDEO", "LENTO", "NAO"},
-      {"VIDEO", "CORFUNDO", "0"},        {"VIDEO", "CORLETRA", "7"},
+      {"VERBIA", "LEVIORA", ""},
+      {"TRADUTOR", "VELOCIDADE", ""},
+      {"TRADUTOR", "DIRLETRAS", "c:\\verbia\\som\\letras"},
+      {"tradutor", "dirLetras", "c:\\verbia\\som\\letras"},
+      {"TRADUTOR", "DIRDIFONES", "c:\\verbia\\som\\difones"},
+      {"TRADUTOR", "CORTEFON", ""},
+      {"TRADUTOR", "SOBRAFON", ""},
+      {"TRADUTOR", "INTERPAL", ""},
+      {"NAVORA", "DIRNAVORA", "c:\\verbia\\som\\navora\\"},
+      {"VIDEO", "LENTO", "NAO"},
+      {"VIDEO", "CORFUNDO", "0"},
+      {"VIDEO", "CORLETRA", "7"},
   };
   for (const Key& k : keys) {
     char value[80];

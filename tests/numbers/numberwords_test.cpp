@@ -41,13 +41,22 @@ TEST(NumberToWords, GroupsScalesAndJoiners) {
       {100000, "cem mil "},
       {1000000, "um milh\xE3o "},
       {1001000, "um milh\xE3o e um mil "},  // only a leading "um mil" loses its "um"
-      {2500000, "dois milh\xF5" "es e quinhentos mil "},
-      {201000000, "duzentos e um milh\xF5" "es "},
+      {2500000,
+       "dois milh\xF5"
+       "es e quinhentos mil "},
+      {201000000,
+       "duzentos e um milh\xF5"
+       "es "},
       {1000000000, "um bilh\xE3o "},
-      {2000000001, "dois bilh\xF5" "es e um"},
+      {2000000001,
+       "dois bilh\xF5"
+       "es e um"},
       {-5, "menos cinco"},
-      {INT32_MIN, "menos dois bilh\xF5" "es cento e quarenta e sete milh\xF5" "es quatrocentos e oitenta e "
-                  "tres mil seiscentos e quarenta e oito"},
+      {INT32_MIN,
+       "menos dois bilh\xF5"
+       "es cento e quarenta e sete milh\xF5"
+       "es quatrocentos e oitenta e "
+       "tres mil seiscentos e quarenta e oito"},
   };
   expectWords(cases, std::size(cases));
 }
@@ -58,12 +67,8 @@ TEST(NumberToWords, JoinerBeforeAMarkedLastGroup) {
   // number-to-words rule sets: num2words, ICU 72 RBNF pt_BR, older CLDR rules, npm extenso, npm
   // written-number; facts) on which the references agree, words without accents as ours are.
   const Case agreed[] = {
-      {1020, "mil e vinte"},
-      {1021, "mil e vinte e um"},
-      {2001, "dois mil e um"},
-      {10001, "dez mil e um"},
-      {101000, "cento e um mil "},
-      {1000001, "um milh\xE3o e um"},
+      {1020, "mil e vinte"},   {1021, "mil e vinte e um"},  {2001, "dois mil e um"},
+      {10001, "dez mil e um"}, {101000, "cento e um mil "}, {1000001, "um milh\xE3o e um"},
   };
   expectWords(agreed, std::size(agreed));
   // Rows where the references differ only in commas or a joiner "e": the usage without commas.
@@ -71,10 +76,15 @@ TEST(NumberToWords, JoinerBeforeAMarkedLastGroup) {
       {1101, "mil cento e um"},
       {1230, "mil duzentos e trinta"},
       {14101, "quatorze mil cento e um"},
-      {2530000, "dois milh\xF5" "es quinhentos e trinta mil "},
+      {2530000,
+       "dois milh\xF5"
+       "es quinhentos e trinta mil "},
       {1234567, "um milh\xE3o duzentos e trinta e quatro mil quinhentos e sessenta e sete"},
-      {2147483647, "dois bilh\xF5" "es cento e quarenta e sete milh\xF5" "es quatrocentos e oitenta e tres "
-                   "mil seiscentos e quarenta e sete"},
+      {2147483647,
+       "dois bilh\xF5"
+       "es cento e quarenta e sete milh\xF5"
+       "es quatrocentos e oitenta e tres "
+       "mil seiscentos e quarenta e sete"},
   };
   expectWords(chosen, std::size(chosen));
 }

@@ -1,12 +1,12 @@
 // Files and drives: C: and Z:, relative names, lookup without regard to case, code page 850 names,
 // no escape above C:'s root, a working folder without a path, files that must not be waited on.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -66,11 +66,11 @@ TEST_F(Files, TheCurrentDriveAndDirectoryStartAtTheProgramsFolder) {
   ASSERT_TRUE(writeDriveCFile("dados/texto.txt", "t"));
   EXPECT_EQ(dosSetDrive(3), 15);  // D: does not exist
   ASSERT_EQ(dosChangeDir("C:\\DADOS"), 0);
-  EXPECT_EQ(dosGetDrive(), 25);   // changing C:'s directory leaves the current drive
+  EXPECT_EQ(dosGetDrive(), 25);  // changing C:'s directory leaves the current drive
   ASSERT_EQ(dosSetDrive(2), 0);
   ASSERT_EQ(dosGetCurrentDir(0, dir, sizeof dir), 0);
   EXPECT_STREQ(dir, "\\dados");
-  EXPECT_EQ(readDos("TEXTO.TXT"), "t");   // relative to C:\dados
+  EXPECT_EQ(readDos("TEXTO.TXT"), "t");  // relative to C:\dados
   EXPECT_EQ(readDos("\\dados\\texto.txt"), "t");
   EXPECT_NE(dosChangeDir("C:\\NOSUCH"), 0);
   EXPECT_NE(dosChangeDir("C:\\DADOS\\TEXTO.TXT"), 0);
@@ -133,14 +133,11 @@ TEST_F(Files, PrepareCreateTellsWhatCreatingWouldDoAndEmptiesNothing) {
     std::string name;
     int outcome;
   } cases[] = {
-      {"C:\\velho.html", createReplaces},
-      {"C:\\VELHO.HTML", createMakes},  // another name: velho.html is not it
-      {"C:\\novo.html", createMakes},
-      {"C:\\nada\\novo.html", createFails},
-      {"C:\\pasta", createFails},
+      {"C:\\velho.html", createReplaces}, {"C:\\VELHO.HTML", createMakes},  // another name: velho.html is not it
+      {"C:\\novo.html", createMakes},     {"C:\\nada\\novo.html", createFails}, {"C:\\pasta", createFails},
       {"C:\\elo.html", createFails},  // a link in the last place on C: could lead out of the drive
-      {linkOnZ, createReplaces},        // on Z: the user's links are the user's
-      {"C:\\fila", createFails},       // a FIFO: refused without waiting for a reader
+      {linkOnZ, createReplaces},      // on Z: the user's links are the user's
+      {"C:\\fila", createFails},      // a FIFO: refused without waiting for a reader
       {"/dev/null", createWritesDevice},
   };
   for (const Case& c : cases) {

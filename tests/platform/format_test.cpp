@@ -15,7 +15,8 @@ TEST(Wvsprintf, FormatsFromTheArgumentSlots) {
     uintptr_t arg;
     const char* expected;
   } cases[] = {
-      {"(Programa terminado - %s)", reinterpret_cast<uintptr_t>(title), "(Programa terminado - Z:\\VERBIA\\VERBIA-HTML)"},
+      {"(Programa terminado - %s)", reinterpret_cast<uintptr_t>(title),
+       "(Programa terminado - Z:\\VERBIA\\VERBIA-HTML)"},
       {"%d%%", static_cast<uintptr_t>(-5), "-5%"},
       {"[%5u]", 42, "[   42]"},
       {"[%-4x]", 255, "[ff  ]"},

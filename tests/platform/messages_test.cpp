@@ -22,11 +22,19 @@ int paints = 0;
 
 LRESULT testProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_KEYDOWN: case WM_SYSKEYDOWN: case WM_CHAR: case WM_SYSCHAR: case WM_TIMER:
-    case WM_SETFOCUS: case WM_KILLFOCUS: case WM_DESTROY: case WM_CREATE: case WM_GETMINMAXINFO:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+    case WM_SYSCHAR:
+    case WM_TIMER:
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+    case WM_DESTROY:
+    case WM_CREATE:
+    case WM_GETMINMAXINFO:
     case MM_WOM_DONE:
-      seen.push_back(Seen{msg, wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0,
-                          GetKeyState(VK_MENU) < 0});
+      seen.push_back(
+          Seen{msg, wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0});
       break;
     case WM_PAINT: {
       ++paints;
@@ -35,8 +43,7 @@ LRESULT testProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
-    default:
-      break;
+    default: break;
   }
   if (msg == WM_DESTROY) PostQuitMessage(7);
   return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -53,8 +60,8 @@ class Messages : public testing::Test {
     wc.lpszClassName = "TestWin";
     wc.hbrBackground = GetStockObject(BLACK_BRUSH);
     RegisterClass(&wc);  // stays registered across tests of the process
-    hwnd = CreateWindow("TestWin", "t", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, 0, 0, platformInstance(), nullptr);
+    hwnd = CreateWindow("TestWin", "t", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        0, 0, platformInstance(), nullptr);
     ASSERT_NE(hwnd, 0u);
     ShowWindow(hwnd, SW_SHOWNORMAL);
     UpdateWindow(hwnd);
@@ -109,9 +116,8 @@ TEST_F(Messages, SystemKeysAreAltWithoutCtrlAndF10) {
     unsigned modifiers;
     UINT expected;
   } cases[] = {
-      {'X', hostAlt, WM_SYSKEYDOWN},          {VK_F10, 0, WM_SYSKEYDOWN},
-      {'Q', hostAlt | hostCtrl, WM_KEYDOWN},  {VK_F1, hostCtrl, WM_KEYDOWN},
-      {VK_F4, hostShift, WM_KEYDOWN},         {VK_INSERT, hostShift, WM_KEYDOWN},
+      {'X', hostAlt, WM_SYSKEYDOWN}, {VK_F10, 0, WM_SYSKEYDOWN},     {'Q', hostAlt | hostCtrl, WM_KEYDOWN},
+      {VK_F1, hostCtrl, WM_KEYDOWN}, {VK_F4, hostShift, WM_KEYDOWN}, {VK_INSERT, hostShift, WM_KEYDOWN},
   };
   for (const Case& c : cases) {
     seen.clear();

@@ -9,8 +9,8 @@
 
 namespace {
 
-std::string read(const char* section, const char* key, const char* def, int size = 80,
-                 const char* file = "VERBIA.INI", int* result = nullptr) {
+std::string read(const char* section, const char* key, const char* def, int size = 80, const char* file = "VERBIA.INI",
+                 int* result = nullptr) {
   char buffer[256];
   std::memset(buffer, '#', sizeof buffer);
   int n = GetPrivateProfileString(section, key, def, buffer, size, file);
@@ -20,8 +20,7 @@ std::string read(const char* section, const char* key, const char* def, int size
   return value;
 }
 
-const char fixture[] =
-    "[section1]\r\nname1=val1\r\nname2=\"val2\"\r\nname3\r\nname4=a\r\n[section2]\r\n";
+const char fixture[] = "[section1]\r\nname1=val1\r\nname2=\"val2\"\r\nname3\r\nname4=a\r\n[section2]\r\n";
 
 TEST(Profile, ValuesAndDefaultsFollowThePlatformRules) {
   ASSERT_TRUE(writeSettings(std::string(fixture) +
@@ -34,21 +33,21 @@ TEST(Profile, ValuesAndDefaultsFollowThePlatformRules) {
     const char* expected;
   } cases[] = {
       {"section1", "name1", "d", "val1"},
-      {"SECTION1", "NaMe1", "d", "val1"},       // sections and keys without regard to case
-      {"section1", "name2", "d", "val2"},       // matching quotes stripped
+      {"SECTION1", "NaMe1", "d", "val1"},           // sections and keys without regard to case
+      {"section1", "name2", "d", "val2"},           // matching quotes stripped
       {"section1", "name3", "default", "default"},  // a line without '=' is no key
       {"section1", "name4", "d", "a"},
-      {"section1", "name9", "late?", "late?"},  // a second [section1] is not read
+      {"section1", "name9", "late?", "late?"},          // a second [section1] is not read
       {"section1", "missing", "default  ", "default"},  // the default loses its trailing blanks
       {"section1", "missing", "one two  ", "one two"},
       {"section1", "missing", nullptr, ""},
       {"nosuch", "name1", "default", "default"},
       {"", "name1", "default", "default"},
       {"section1", "", "default", "default"},
-      {"video", "corfundo", "0", "1"},          // [ Video ] trimmed, blanks around key and value cut
-      {"VIDEO", "LENTO", "NAO", "sim"},         // comment line skipped, first of duplicates wins
-      {"VIDEO", "quote", "", "\"open"},         // unmatched quote kept
-      {"VIDEO", "empty", "x", ""},              // a key with an empty value is a key
+      {"video", "corfundo", "0", "1"},   // [ Video ] trimmed, blanks around key and value cut
+      {"VIDEO", "LENTO", "NAO", "sim"},  // comment line skipped, first of duplicates wins
+      {"VIDEO", "quote", "", "\"open"},  // unmatched quote kept
+      {"VIDEO", "empty", "x", ""},       // a key with an empty value is a key
       {"section2", "name1", "", ""},
   };
   for (const Case& c : cases) {
@@ -78,7 +77,8 @@ TEST(Profile, LineEndsAndRereading) {
   for (const char* text : {"[s]\rk=cr\r", "[s]\nk=lf\n", "[s]\r\nk=crlf"}) {
     ASSERT_TRUE(writeSettings(text));
     std::string expected = std::string(text).find("crlf") != std::string::npos ? "crlf"
-                           : std::string(text).find("cr") != std::string::npos ? "cr" : "lf";
+                           : std::string(text).find("cr") != std::string::npos ? "cr"
+                                                                               : "lf";
     EXPECT_EQ(read("s", "k", ""), expected);  // also: each call reads the changed file
   }
   ASSERT_TRUE(writeSettings("key=before any section\r\n[s]\r\n"));

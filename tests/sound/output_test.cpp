@@ -84,8 +84,8 @@ TEST_F(Output, CompressPeriodsShortensOnlyLongEightBitMonoBlocks) {
     uint16_t length, bits, channels;
     bool shortened;
   };
-  const Case cases[] = {{8192, 8, 1, true}, {20000, 8, 1, true}, {999, 8, 1, false},
-                        {8192, 16, 1, false}, {8192, 8, 2, false}};
+  const Case cases[] = {
+      {8192, 8, 1, true}, {20000, 8, 1, true}, {999, 8, 1, false}, {8192, 16, 1, false}, {8192, 8, 2, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.length << " bytes " << c.bits << " bits " << c.channels << " ch");
     heardBlocks().clear();

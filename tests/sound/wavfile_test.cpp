@@ -149,14 +149,14 @@ std::vector<uint16_t> expectedBlocks(uint32_t size) {
 }
 
 TEST_F(WavFile, ADataChunkIsHandedOverInTheBlocksOfItsSize) {
-  const std::vector<uint16_t> byTable[] = {
-      {1}, {4096}, {4096, 1}, {4096, 3839}, {7936}, {8192}, {8192, 1}, {8192, 8192, 3616}, {8192, 7936}};
+  const std::vector<uint16_t> byTable[] = {{1},    {4096},    {4096, 1},          {4096, 3839}, {7936},
+                                           {8192}, {8192, 1}, {8192, 8192, 3616}, {8192, 7936}};
   const uint32_t sizes[] = {1, 4096, 4097, 7935, 7936, 8192, 8193, 20000, 16128};
   for (size_t i = 0; i < std::size(sizes); ++i) {
     EXPECT_EQ(expectedBlocks(sizes[i]), byTable[i]) << sizes[i];
   }
-  for (uint32_t size : {1u, 4095u, 4096u, 4097u, 7935u, 7936u, 8191u, 8192u, 8193u, 12000u, 16384u, 16385u,
-                        20000u, 24064u, 65536u}) {
+  for (uint32_t size :
+       {1u, 4095u, 4096u, 4097u, 7935u, 7936u, 8191u, 8192u, 8193u, 12000u, 16384u, 16385u, 20000u, 24064u, 65536u}) {
     for (bool chunkBehind : {false, true}) {
       SCOPED_TRACE(testing::Message() << size << (chunkBehind ? " with a chunk behind the data" : ""));
       heardBlocks().clear();
@@ -209,7 +209,8 @@ TEST_F(WavFile, TheWalkTakesWhatTheFormatAllowsAndRefusesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"tags in small letters, any form type", withChunks(riffHeader("riff", "XYZW"), 16, {}, "DaTa"), 0, 3000},
-      {"a list and an odd-sized chunk with its pad", withChunks(riffHeader(), 16, {chunk("LIST", 26), chunk("junk", 7)}), 0, 3000},
+      {"a list and an odd-sized chunk with its pad",
+       withChunks(riffHeader(), 16, {chunk("LIST", 26), chunk("junk", 7)}), 0, 3000},
       {"a chunk larger than the work buffer", withChunks(riffHeader(), 16, {chunk("PAD ", 12236)}), 0, 3000},
       {"a format chunk larger than the work buffer", withChunks(riffHeader(), 9000, {}), 0, 3000},
       {"a format chunk of 18 bytes", withChunks(riffHeader(), 18, {}), 0, 3000},

@@ -54,9 +54,7 @@ TEST_F(AlertsTest, TheToneIsThreeFallingNotesAtEverySpeed) {
 }
 
 // What was heard and which box was shown, at the program's end.
-void printHeardAtExit() {
-  std::fprintf(stderr, "heard: %s\n", speechfix::heardText().c_str());
-}
+void printHeardAtExit() { std::fprintf(stderr, "heard: %s\n", speechfix::heardText().c_str()); }
 
 void fatalWithScript(const std::string& script, bool voice) {
   if (voice) {

@@ -29,8 +29,8 @@ uint32_t fnv1a(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-const char* const recordingNames[] = {"NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA",   "NVABORT",
-                                      "NVEXISTE", "NVMESMO",  "_DEL",     "_VELOC",  "_horas",   "_trinta",
+const char* const recordingNames[] = {"NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA",  "NVABORT",
+                                      "NVEXISTE", "NVMESMO",  "_DEL",     "_VELOC",  "_horas",  "_trinta",
                                       "_minutos", "_ERREXEC", "_ERR101",  "_ERRFIM", "_TECLENT"};
 constexpr int welcomeSamples = 4000;  // NVSOMINI is long enough for a key to land in it (363 ms)
 
@@ -57,13 +57,14 @@ class Session {
     EXPECT_TRUE(writeHostFile(path("prefix/drive_c/teste/navora/NVSOMINI.wav"), std::string(file.begin(), file.end())));
     names_[fnv1a(welcome)] = "NVSOMINI";
     EXPECT_TRUE(writeHostFile(folder_ + "/prefix/drive_c/windows/VERBIA.INI",
-              "[TRADUTOR]\r\nDIRLETRAS=c:\\teste\\letras\r\ndirLetras=c:\\teste\\letras\r\n"
-              "DIRDIFONES=c:\\teste\\difones\r\n[NAVORA]\r\nDIRNAVORA=c:\\teste\\navora\r\n"));
+                              "[TRADUTOR]\r\nDIRLETRAS=c:\\teste\\letras\r\ndirLetras=c:\\teste\\letras\r\n"
+                              "DIRDIFONES=c:\\teste\\difones\r\n[NAVORA]\r\nDIRNAVORA=c:\\teste\\navora\r\n"));
     EXPECT_TRUE(writeHostFile(path("texto.txt"), "ol\xe1\r\n"));
     for (int code = 0; code <= 255; ++code) name(std::string("_").append(std::to_string(code)));
     for (const char* n : recordingNames) name(n);
     std::vector<uint8_t> beep;
-    for (int i = 0; i < 600; ++i) beep.push_back(static_cast<uint8_t>(std::vector<int>{128, 112, 96, 80, 64, 80, 96, 112}[i % 8]));
+    for (int i = 0; i < 600; ++i)
+      beep.push_back(static_cast<uint8_t>(std::vector<int>{128, 112, 96, 80, 64, 80, 96, 112}[i % 8]));
     beep.push_back(128);
     names_[fnv1a(beep)] = "beep";
   }
@@ -113,7 +114,9 @@ class Session {
 
 class DialogueTest : public testing::Test {
  protected:
-  ProgramRun run(const std::string& keys, const std::string& environment = "") { return session_.run(keys, environment); }
+  ProgramRun run(const std::string& keys, const std::string& environment = "") {
+    return session_.run(keys, environment);
+  }
   void nameJoined(const std::vector<std::string>& recordings, const std::string& label) {
     session_.nameJoined(recordings, label);
   }
@@ -153,8 +156,9 @@ TEST_F(DialogueTest, NoOutputNameEndsWithTheAbortPrompt) {
 
 TEST_F(DialogueTest, CtrlF4ChangesTheSpeedInTheMiddleOfTheNameAndF8SaysTheTime) {
   nameJoined({"_vinte", "_e", "_uma"}, "vinte-e-uma");
-  ProgramRun r = run("type sai\nkey Ctrl+F4\ntype 3\ntype da.html\nkey F8\nkey Enter\ntype texto.txt\nkey Enter\nkey N\n",
-              "VERBIA_SIM_CLOCK=21:30:00");
+  ProgramRun r =
+      run("type sai\nkey Ctrl+F4\ntype 3\ntype da.html\nkey F8\nkey Enter\ntype texto.txt\nkey Enter\nkey N\n",
+          "VERBIA_SIM_CLOCK=21:30:00");
   ASSERT_EQ(r.exitCode, 0) << r.trace;
   EXPECT_EQ(r.output, "\r\nol&aacute;\r\n");
   std::string all = joined(r.heard);
@@ -204,8 +208,8 @@ struct TrapCase {
   std::string keys;
   int exitCode;
   std::vector<std::pair<std::string, std::string>> after;  // in the folder after it (or absent)
-  std::string heard;                // a run of what was heard, labels joined by blanks
-  std::vector<std::string> shown;   // rows of the last screen
+  std::string heard;                                       // a run of what was heard, labels joined by blanks
+  std::vector<std::string> shown;                          // rows of the last screen
 };
 
 TEST(DialogueTraps, EachEndsAsTheUserExpects) {
@@ -214,46 +218,103 @@ TEST(DialogueTraps, EachEndsAsTheUserExpects) {
   const std::string answer = "type texto.txt\nkey Enter\nkey N\n";
   const std::string fresh = "type saida.html\nkey Enter\n";
   const std::string existing = "type index.html\nkey Enter\n";
-  const std::string warned = "Esse arquivo j\xc3\xa1 existe e ser\xc3\xa1 substitu\xc3\xad" "do no fim.";
+  const std::string warned =
+      "Esse arquivo j\xc3\xa1 existe e ser\xc3\xa1 substitu\xc3\xad"
+      "do no fim.";
   const std::string end = "Fim do programa.";
-  const std::string school = "Documentos/Faculdade/trabalho-final-de-semestre.txt";  // 51 characters
+  const std::string school = "Documentos/Faculdade/trabalho-final-de-semestre.txt";   // 51 characters
   const std::string report = "relatorio-anual-da-associacao-de-moradores-2024.html";  // 52
-  const std::string longest = std::string(250, 'r') + ".html";                       // 255
+  const std::string longest = std::string(250, 'r') + ".html";                        // 255
   const TrapCase cases[] = {
       // An existing file: said so, and kept until the last answer (the ways out at that answer are
       // GeneratorDialogue.TheOldOutputIsKeptUntilTheLastAnswer).
-      {"an existing file is said to be there and replaced after the last answer", {{"index.html", old}},
-       existing + answer, 0, {{"index.html", page}}, echoOf("index.html") + " NVEXISTE NVQLARQ", {warned}},
-      {"no text named keeps it", {{"index.html", old}}, existing + "key Enter\n", 0, {{"index.html", old}},
-       "NVQLARQ NVABORT", {end}},
-      {"a name in other letters is another file", {{"notas.html", "velho"}}, "type Notas.html\nkey Enter\n" + answer, 0,
-       {{"notas.html", "velho"}, {"Notas.html", page}}, echoOf("Notas.html") + " NVQLARQ", {}},
+      {"an existing file is said to be there and replaced after the last answer",
+       {{"index.html", old}},
+       existing + answer,
+       0,
+       {{"index.html", page}},
+       echoOf("index.html") + " NVEXISTE NVQLARQ",
+       {warned}},
+      {"no text named keeps it",
+       {{"index.html", old}},
+       existing + "key Enter\n",
+       0,
+       {{"index.html", old}},
+       "NVQLARQ NVABORT",
+       {end}},
+      {"a name in other letters is another file",
+       {{"notas.html", "velho"}},
+       "type Notas.html\nkey Enter\n" + answer,
+       0,
+       {{"notas.html", "velho"}, {"Notas.html", page}},
+       echoOf("Notas.html") + " NVQLARQ",
+       {}},
       // No control byte in a name.
-      {"Ctrl+Backspace erases as Backspace does", {}, "type novox\nkey Ctrl+Backspace\ntype .html\nkey Enter\n" + answer,
-       0, {{"novo.html", page}, {"novo\x7f.html", absent}}, "_120 _DEL _120 _46", {}},
+      {"Ctrl+Backspace erases as Backspace does",
+       {},
+       "type novox\nkey Ctrl+Backspace\ntype .html\nkey Enter\n" + answer,
+       0,
+       {{"novo.html", page}, {"novo\x7f.html", absent}},
+       "_120 _DEL _120 _46",
+       {}},
       // Names of today.
-      {"names of 51 and 52 characters", {{school, "ol\xe1\r\n"}},
-       "type " + report + "\nkey Enter\ntype " + school + "\nkey Enter\nkey N\n", 0, {{report, page}}, "", {}},
+      {"names of 51 and 52 characters",
+       {{school, "ol\xe1\r\n"}},
+       "type " + report + "\nkey Enter\ntype " + school + "\nkey Enter\nkey N\n",
+       0,
+       {{report, page}},
+       "",
+       {}},
       // The 256th character beeps; the next comes typed ahead during that beep, with an Enter after it:
       // it is refused too (its beep silenced by the Enter waiting), and the Enter ends the field.
-      {"255 characters, and an Enter typed ahead into the full field", {},
-       "type " + longest + "\nwait 20\npace 60\ntype xy\nwait 1\nkey Enter\npace 0\n" + answer, 0, {{longest, page}},
-       echoOf(".html") + " beep NVQLARQ", {}},
+      {"255 characters, and an Enter typed ahead into the full field",
+       {},
+       "type " + longest + "\nwait 20\npace 60\ntype xy\nwait 1\nkey Enter\npace 0\n" + answer,
+       0,
+       {{longest, page}},
+       echoOf(".html") + " beep NVQLARQ",
+       {}},
       // A way out at the second question; nothing left behind by any way out.
       {"no text named ends the run", {}, fresh + "key Enter\n", 0, {{"saida.html", absent}}, "NVQLARQ NVABORT", {end}},
-      {"Esc on the empty field ends it too", {}, fresh + "key Esc\n", 0, {{"saida.html", absent}}, "NVQLARQ NVABORT", {end}},
-      {"Ctrl+Break at the second question leaves no file", {}, fresh + "key Ctrl+Break\nclose\n", 255,
-       {{"saida.html", absent}}, "", {}},
+      {"Esc on the empty field ends it too",
+       {},
+       fresh + "key Esc\n",
+       0,
+       {{"saida.html", absent}},
+       "NVQLARQ NVABORT",
+       {end}},
+      {"Ctrl+Break at the second question leaves no file",
+       {},
+       fresh + "key Ctrl+Break\nclose\n",
+       255,
+       {{"saida.html", absent}},
+       "",
+       {}},
       {"closing the window leaves no file", {}, fresh + "close\n", 255, {{"saida.html", absent}}, "", {}},
       // A run cut off with no exit hook run, as a signal would: the script runs out at the second question.
       {"a run that stops dead leaves no file", {}, fresh, 3, {{"saida.html", absent}}, "", {}},
       // Skipping the welcome.
-      {"Enter during the welcome only silences it", {}, "wait 100\nkey Enter\n" + fresh + answer, 0,
-       {{"saida.html", page}}, "NVSOMINI NVQLNOME " + echoOf("saida.html") + " NVQLARQ", {}},
-      {"Esc during the welcome the same", {}, "wait 100\nkey Esc\n" + fresh + answer, 0, {{"saida.html", page}},
-       "NVSOMINI NVQLNOME _115", {}},
-      {"a letter typed ahead goes to the field, which it silences", {}, "wait 100\n" + fresh + answer, 0,
-       {{"saida.html", page}}, "NVSOMINI " + echoOf("saida.html") + " NVQLARQ", {}},
+      {"Enter during the welcome only silences it",
+       {},
+       "wait 100\nkey Enter\n" + fresh + answer,
+       0,
+       {{"saida.html", page}},
+       "NVSOMINI NVQLNOME " + echoOf("saida.html") + " NVQLARQ",
+       {}},
+      {"Esc during the welcome the same",
+       {},
+       "wait 100\nkey Esc\n" + fresh + answer,
+       0,
+       {{"saida.html", page}},
+       "NVSOMINI NVQLNOME _115",
+       {}},
+      {"a letter typed ahead goes to the field, which it silences",
+       {},
+       "wait 100\n" + fresh + answer,
+       0,
+       {{"saida.html", page}},
+       "NVSOMINI " + echoOf("saida.html") + " NVQLARQ",
+       {}},
   };
   for (const TrapCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -274,7 +335,8 @@ TEST(DialogueTraps, ALinkOnDriveCIsRefusedAtTheQuestion) {
   Session s;
   EXPECT_TRUE(writeHostFile(s.path("alvo.html"), "alvo"));
   ASSERT_EQ(symlink(s.path("alvo.html").c_str(), s.path("prefix/drive_c/elo.html").c_str()), 0);
-  ProgramRun r = s.run("type c:\\elo.html\nkey Enter\ntype c:\\novo.html\nkey Enter\ntype texto.txt\nkey Enter\nkey N\n");
+  ProgramRun r =
+      s.run("type c:\\elo.html\nkey Enter\ntype c:\\novo.html\nkey Enter\ntype texto.txt\nkey Enter\nkey N\n");
   EXPECT_EQ(r.exitCode, 0) << r.trace;
   EXPECT_NE(r.trace.find(" Nome de arquivo Invalido !\n"), std::string::npos) << r.trace;
   EXPECT_NE(joined(r.heard).find(echoOf("c:\\elo.html") + " NVNOMINV NVQLNOME"), std::string::npos);

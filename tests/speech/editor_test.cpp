@@ -59,7 +59,8 @@ TEST_F(EditorTest, SingleByteKeys) {
       {"Tab", "key Tab", "", 9, ""},
       {"Backspace", "type ab\nkey Backspace\ntype #\nkey Enter", "a#", 13, "_97 _98 _DEL _98 _35"},
       {"Backspace at 1", "key Backspace\ntype #\nkey Enter", "#", 13, "beep _35"},
-      {"Ctrl+C says the position", "type ab\nkey Ctrl+C\nkey Enter", "ab", 13, join({"_97 _98 _tres", synthLabel(" ")})},
+      {"Ctrl+C says the position", "type ab\nkey Ctrl+C\nkey Enter", "ab", 13,
+       join({"_97 _98 _tres", synthLabel(" ")})},
       {"Ctrl+D blanks to the end", "type abcd\nkey Left\nkey Left\nkey Ctrl+D\ntype #\nkey Enter", "ab#", 13,
        "_97 _98 _99 _100 _100 _99 _APFCPO _35"},
       {"Ctrl+Y blanks all", "type abc\nkey Ctrl+Y\ntype #\nkey Enter", "#", 13, "_97 _98 _99 _CPOAPA _35"},
@@ -90,8 +91,7 @@ TEST_F(EditorTest, ExtendedKeys) {
        "_97 _98 _97 _35"},
       {"Right at the maximum", "type abcdefghi\nkey Right\nkey Right\nkey Enter", "abcdefghi", 13,
        "_97 _98 _99 _100 _101 _102 _103 _104 _105 beep beep"},
-      {"Home and End", "type a b\nkey Home\ntype #\nkey End\ntype #\nkey Enter", "#a b#", 13,
-       "_97 _32 _98 _35 _35"},
+      {"Home and End", "type a b\nkey Home\ntype #\nkey End\ntype #\nkey Enter", "#a b#", 13, "_97 _32 _98 _35 _35"},
       {"End in a blank field", "key End\ntype #\nkey Enter", "#", 13, "_35"},
       {"Delete", "type abc\nkey Home\nkey Delete\ntype #\nkey Enter", "#bc", 13, "_97 _98 _99 _DEL _97 _35"},
       {"Ctrl+Delete", "type abc\nkey Home\nkey Ctrl+Delete\nkey Enter", "bc", 13, "_97 _98 _99 _DEL _97"},
@@ -99,7 +99,8 @@ TEST_F(EditorTest, ExtendedKeys) {
       {"Delete past the last place", "type abcdefghij\nkey Delete\nkey Enter", "abcdefghij", 13,
        "_97 _98 _99 _100 _101 _102 _103 _104 _105 _106 beep"},
       {"F4 twice", "key F4\ntype a\nkey F4\ntype b\nkey Enter", "ab", 13, "_FALDLG _FALACI _98"},
-      {"Ctrl+F1 reads all of it", "type a\nkey Ctrl+F1\nkey Enter", "a", 13, std::string("_97 ").append(synthLabel(std::string("a").append(10, ' ')))},
+      {"Ctrl+F1 reads all of it", "type a\nkey Ctrl+F1\nkey Enter", "a", 13,
+       std::string("_97 ").append(synthLabel(std::string("a").append(10, ' ')))},
       {"Up", "type a\nkey Up", "a", 72, "_97"},
       {"Down", "key Down", "", 80, ""},
       {"Page Up", "key PageUp", "", 73, ""},
@@ -168,7 +169,9 @@ TEST_F(EditorTest, CopyAndPaste) {
       {"", "#", "_35"},
       {"0123456789", "0123456789", "beep"},  // fits; the # after it does not
       {"0123456789abc", "0123456789", "beep beep"},
-      {"a\tb\x1b" "c\x7f", "abc#", "beep _35"},
+      {"a\tb\x1b"
+       "c\x7f",
+       "abc#", "beep _35"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clipboard);

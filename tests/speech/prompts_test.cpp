@@ -33,8 +33,9 @@ TEST_F(PromptsTest, PromptsComeFromTheirFoldersAndCharactersFromTheSynthesisersL
   speakCharCode(65);
   speakCharCode(0);
   EXPECT_EQ(heardText(), "_DEL NVSOMINI _65 _0");
-  EXPECT_EQ(soundFiles(), (std::vector<std::string>{"C:\\VERBIA\\SOM\\LETRAS\\_DEL.WAV", "C:\\VERBIA\\SOM\\NAVORA\\NVSOMINI.WAV",
-                                                    "C:\\VERBIA\\SOM\\LETRAS\\_65.WAV", "C:\\VERBIA\\SOM\\LETRAS\\_0.WAV"}));
+  EXPECT_EQ(soundFiles(),
+            (std::vector<std::string>{"C:\\VERBIA\\SOM\\LETRAS\\_DEL.WAV", "C:\\VERBIA\\SOM\\NAVORA\\NVSOMINI.WAV",
+                                      "C:\\VERBIA\\SOM\\LETRAS\\_65.WAV", "C:\\VERBIA\\SOM\\LETRAS\\_0.WAV"}));
 
   speechfix::clearHeard();
   playPrompt("_nada");  // a missing recording is silence, no message
@@ -100,7 +101,9 @@ TEST_F(PromptsTest, TheBeepDropsKeysTypedAheadSoundsAndKeepsFiftyMillisecondsAft
 // full field ends there. Everything else goes, an extended key with both its bytes.
 TEST_F(PromptsTest, TheBeepKeepsTheKeysThatEndAField) {
   startVoice();
-  speechfix::typeAhead("a\rb\n\x1b" "c\t");
+  speechfix::typeAhead(
+      "a\rb\n\x1b"
+      "c\t");
   platformPostKey(VK_F1, true, 0, 0);  // 0, 59
   platformPostKey(VK_F1, false, 0, 0);
   speechfix::typeAhead("d\r");

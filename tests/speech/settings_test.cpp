@@ -14,8 +14,9 @@ std::string setting(const char* section, const char* key) {
 
 TEST(SuiteSettings, SectionsKeysAndTheEightyByteBuffer) {
   std::string long100(100, 'x');
-  ASSERT_TRUE(writeSettings("[VERBIA]\r\nLEVIORA=SIM\r\n[navora]\r\ndirnavora = c:\\sons\\ \r\n[TRADUTOR]\r\nDIRLETRAS=" +
-                long100 + "\r\nVAZIO=\r\n"));
+  ASSERT_TRUE(writeSettings(
+      "[VERBIA]\r\nLEVIORA=SIM\r\n[navora]\r\ndirnavora = c:\\sons\\ \r\n[TRADUTOR]\r\nDIRLETRAS=" + long100 +
+      "\r\nVAZIO=\r\n"));
   EXPECT_EQ(setting("", "LEVIORA"), "SIM");  // the empty section is VERBIA
   EXPECT_EQ(setting("VERBIA", "leviora"), "SIM");
   EXPECT_EQ(setting("NAVORA", "DIRNAVORA"), "c:\\sons\\");

@@ -56,8 +56,7 @@ TEST_F(SpeakTextTest, PausesFollowTheMarkAndOverlapItsRecording) {
     const char* text;
     uint64_t gap;  // ms from the mark's recording to the next sound
   } cases[] = {
-      {"a. b", 400}, {"a, b", 200}, {"a; b", 300}, {"a:b", 300}, {"a(b", 300}, {"a)b", 300},
-      {"a.b", 0},    {"a,b", 0},
+      {"a. b", 400}, {"a, b", 200}, {"a; b", 300}, {"a:b", 300}, {"a(b", 300}, {"a)b", 300}, {"a.b", 0}, {"a,b", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -113,8 +112,8 @@ TEST_F(SpeakTextTest, ShowAndSpeakLineWritesTheTextThenEndsTheLine) {
   EXPECT_EQ(screenRow(1), "Deseja quebra de linha ?(S/N)");
   EXPECT_EQ(cursorRow(), 2);
   EXPECT_EQ(cursorColumn(), 1);
-  EXPECT_EQ(heardText(), join({synth("Deseja quebra de linha "), "_63 _40", synth("S"), "_47", synth("N"), "_41",
-                              synth(" ")}));
+  EXPECT_EQ(heardText(),
+            join({synth("Deseja quebra de linha "), "_63 _40", synth("S"), "_47", synth("N"), "_41", synth(" ")}));
 }
 
 }  // namespace

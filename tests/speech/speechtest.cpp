@@ -29,10 +29,10 @@ struct Heard {
   std::map<int, std::string> names;  // recording id -> name
   std::map<std::string, int> ids;
   bool inSynthFlush = false;
-  bool dryRun = false;          // synthLabel: gather names, play nothing
-  std::string lookups;          // names the synthesiser asked for since its last flush
+  bool dryRun = false;  // synthLabel: gather names, play nothing
+  std::string lookups;  // names the synthesiser asked for since its last flush
   std::string lastSynthLabel;
-  bool continuing = false;      // the next block continues the sound of the last one
+  bool continuing = false;  // the next block continues the sound of the last one
   HeardHook hook = nullptr;
 };
 Heard& state() {
@@ -189,17 +189,17 @@ void writeVoice(const std::vector<std::string>& databases, const std::string& dr
   const std::string letters = folder + "\\letras";
   std::vector<std::string> names;
   for (int code = 0; code <= 255; ++code) names.push_back(std::string("_").append(std::to_string(code)));
-  for (const char* n : {"_zero", "_DEL", "_FALACI", "_FALDLG", "_VELOC", "_APFCPO", "_CPOAPA", "_hora",
-                        "_horas", "_minuto", "_minutos", "_e", "_um", "_uma", "_dois", "_duas", "_tres",
-                        "_quatro", "_cinco", "_seis", "_sete", "_oito", "_nove", "_dez", "_doze", "_vinte",
-                        "_trinta", "_quarent", "_cem", "_cento", "_trezent", "_mil", "_dezesse", "_dezeset", "_milhoes",
-                        "_ERREXEC", "_ERR2", "_ERR3", "_ERR100", "_ERR101", "_ERR103", "_ERR203", "_ERRFIM",
-                        "_TECLENT", "_FIMPROG", "_FECHAR", "_duzento"}) {
+  for (const char* n : {"_zero",    "_DEL",     "_FALACI",  "_FALDLG",  "_VELOC",   "_APFCPO", "_CPOAPA",  "_hora",
+                        "_horas",   "_minuto",  "_minutos", "_e",       "_um",      "_uma",    "_dois",    "_duas",
+                        "_tres",    "_quatro",  "_cinco",   "_seis",    "_sete",    "_oito",   "_nove",    "_dez",
+                        "_doze",    "_vinte",   "_trinta",  "_quarent", "_cem",     "_cento",  "_trezent", "_mil",
+                        "_dezesse", "_dezeset", "_milhoes", "_ERREXEC", "_ERR2",    "_ERR3",   "_ERR100",  "_ERR101",
+                        "_ERR103",  "_ERR203",  "_ERRFIM",  "_TECLENT", "_FIMPROG", "_FECHAR", "_duzento"}) {
     names.push_back(n);
   }
   for (const std::string& n : names) writeRecordingFile(letters, n, recordingSamples(n));
-  for (const char* n : {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE",
-                        "NVMESMO"}) {
+  for (const char* n :
+       {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ", "NVGERA", "NVABORT", "NVEXISTE", "NVMESMO"}) {
     writeRecordingFile(folder + "\\navora", n, recordingSamples(n));
   }
   // Pieces for the names that unmatched letters give, so that synthetic speech makes samples.

@@ -1,8 +1,8 @@
 // Numbers and the clock from recorded words: which files, joined how, feminine and masculine, and word
 // files too long or too short for the buffer.
+#include "numbers/spokennumbers.h"
 #include "console/console.h"
 #include "hosts/sim/sim.h"
-#include "numbers/spokennumbers.h"
 #include "sound/sound.h"
 #include "speech/speech.h"
 #include "tests/speech/speechtest.h"
@@ -24,12 +24,14 @@ TEST_F(SpokenNumbersTest, WordsAreJoinedIntoOneSoundFromTheirFiles) {
       {"vinte e um", 0, "_vinte+_e+_um"},
       {"um", 1, "_uma"},
       {"dois", 1, "_duas"},
-      {"um dois", 1, "_um+_duas"},       // only the last word
+      {"um dois", 1, "_um+_duas"},         // only the last word
       {"vinte e um", 2, "_vinte+_e+_um"},  // only 1 is feminine
       {"mil ", 1, "_mil"},
       {"dezessete", 0, "_dezeset"},
       {"dezesseis", 0, "_dezesse"},
-      {"dois milh\xf5" "es ", 1, "_dois+_milhoes"},
+      {"dois milh\xf5"
+       "es ",
+       1, "_dois+_milhoes"},
       {"  vinte   tres", 0, "_vinte+_tres"},
       {"vinte nada tres", 0, "_vinte+_tres"},  // a word without a file is left out
       {"", 0, ""},
@@ -70,7 +72,9 @@ TEST_F(SpokenNumbersTest, HoursAreFeminineMinutesMasculineAndZeroMinutesUnsaid) 
   EXPECT_EQ(heardText(), "_uma _hora _um _minuto");
 }
 
-std::vector<uint8_t> filled(int count, uint8_t value) { return std::vector<uint8_t>(static_cast<size_t>(count), value); }
+std::vector<uint8_t> filled(int count, uint8_t value) {
+  return std::vector<uint8_t>(static_cast<size_t>(count), value);
+}
 
 // Sizes of the blocks written, and the sample data all together.
 std::vector<int> blockSizes() {
@@ -108,7 +112,7 @@ TEST_F(SpokenNumbersTest, WordFilesTooLongOrTooShortForTheBufferNeverOverflowIt)
   speechfix::writeRecordingFile(letters, "_aa", filled(100, 1));
   speechfix::writeRecordingFile(letters, "_longa", filled(70000, 2));  // above 30000, and above 16 bits
   speechfix::writeRecordingFile(letters, "_cc", filled(100, 3));
-  ASSERT_TRUE(writeDriveCFile("verbia/som/letras/_curta.wav", "RIFF"));      // shorter than its header
+  ASSERT_TRUE(writeDriveCFile("verbia/som/letras/_curta.wav", "RIFF"));                // shorter than its header
   ASSERT_TRUE(writeDriveCFile("verbia/som/letras/_vazia.wav", std::string(44, 'h')));  // no samples
   speakNumberWords(text("aa curta longa vazia cc"), 0);
   // aa alone, the long word alone and whole, a buffer at a time, then cc.

@@ -57,7 +57,8 @@ TEST_F(StartupTest, SpeedChoosesDatabaseAndTuningOverTheSettings) {
       {"[TRADUTOR]\r\nVELOCIDADE=x\r\n", 0, speed2},
       {"[TRADUTOR]\r\nVELOCIDADE=\" 3\"\r\n", 0, speed3Unset},
       {"[TRADUTOR]\r\nVELOCIDADE=$3\r\n", 0, speed3Unset},
-      {"[TRADUTOR]\r\nVELOCIDADE=3\r\nCORTEFON=300\r\nSOBRAFON=$10\r\nINTERPAL= -50\r\n", 0,
+      {"[TRADUTOR]\r\nVELOCIDADE=3\r\nCORTEFON=300\r\nSOBRAFON=$10\r\nINTERPAL= -50\r\n",
+       0,
        {"DIFONES2", 300, 16, -50, false, false}},
       // CORTEFON and the others count only at speed 3.
       {"[TRADUTOR]\r\nCORTEFON=300\r\nSOBRAFON=7\r\nINTERPAL=9\r\n", 1, speed1},

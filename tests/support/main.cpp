@@ -1,11 +1,11 @@
 // The test program's main: a fresh temporary data folder for the process, the platform on the sim
 // host, then every test.
-#include <cstdio>
-#include <cstdlib>
 #include <ftw.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 

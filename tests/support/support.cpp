@@ -1,10 +1,10 @@
 #include "tests/support/support.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 

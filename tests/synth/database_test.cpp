@@ -33,8 +33,8 @@ std::string currentPlace() {
 
 TEST_F(DatabaseTest, BinarySearchFindsEveryRecordAndNothingOutsideThem) {
   // Names chosen to put prefixes, neighbours and both ends of the order under test.
-  std::vector<FixturePiece> pieces = {{"$A", 10}, {"$AB", 11}, {"$ABC", 12}, {"$K", 13},
-                                      {"$KA", 14}, {"$Z", 15}, {"_98", 16}, {"$kA", 17}};
+  std::vector<FixturePiece> pieces = {{"$A", 10},  {"$AB", 11}, {"$ABC", 12}, {"$K", 13},
+                                      {"$KA", 14}, {"$Z", 15},  {"_98", 16},  {"$kA", 17}};
   writeDatabase("DIFONES2", pieces);
   ASSERT_TRUE(loadDiphoneDatabase());
   ASSERT_EQ(diphoneRecordCount(), 8);
@@ -43,15 +43,13 @@ TEST_F(DatabaseTest, BinarySearchFindsEveryRecordAndNothingOutsideThem) {
     const char* wanted;
     int size;  // 0: not found
   } cases[] = {
-      {"$A", 10}, {"$AB", 11}, {"$ABC", 12}, {"$K", 13}, {"$KA", 14}, {"$Z", 15}, {"_98", 16},
-      {"$ka", 14},     // small letters are looked up as capitals
-      {"$abc", 12},
-      {"$", 0},        // before every record
-      {"!", 0},
-      {"\xff", 0},     // after every record
-      {"$AA", 0},      // between neighbours
-      {"$ABCD", 0},    // longer than a present prefix
-      {"$KAZAKAZA", 0},  // nine characters
+      {"$A", 10},       {"$AB", 11}, {"$ABC", 12}, {"$K", 13},
+      {"$KA", 14},      {"$Z", 15},  {"_98", 16},  {"$ka", 14},  // small letters are looked up as capitals
+      {"$abc", 12},     {"$", 0},                                // before every record
+      {"!", 0},         {"\xff", 0},                             // after every record
+      {"$AA", 0},                                                // between neighbours
+      {"$ABCD", 0},                                              // longer than a present prefix
+      {"$KAZAKAZA", 0},                                          // nine characters
       {"", 0},
   };
   for (const Case& c : cases) {
@@ -154,8 +152,8 @@ TEST_F(DatabaseTest, RelativeSettingsAreTakenFromTheStartDirectory) {
 TEST_F(DatabaseTest, TheCurrentDirectoryIsKeptWhateverTheLoadGives) {
   writeDatabase("DIFONES2", {{"$A", 1}});
   const char* settings[] = {
-      "",                                                   // success
-      "[TRADUTOR]\r\ndirLetras=c:\\no\\such\\folder\r\n",   // letters folder missing
+      "",                                                      // success
+      "[TRADUTOR]\r\ndirLetras=c:\\no\\such\\folder\r\n",      // letters folder missing
       "[TRADUTOR]\r\nDIRDIFONES=c:\\verbia\\som\\letras\r\n",  // index missing
   };
   bool expected[] = {true, false, false};

@@ -85,11 +85,11 @@ TEST_F(SamplesTest, CutArithmetic) {
   } cases[] = {
       {400, 0, 2000, false, 5, 1, 1600},
       {400, 0, 2000, false, 5, 0.4, 640},
-      {400, 0, 300, false, 5, 1, 0},      // found and silent
+      {400, 0, 300, false, 5, 1, 0},  // found and silent
       {400, 1000, 2000, false, 5, 1, 1600},
       {400, 1000, 1200, false, 5, 1, 1000},
       {400, 1000, 900, false, 5, 1, 900},
-      {400, 0, 2000, true, 5, 0.5, 1000},  // whole: only the factor shortens it
+      {400, 0, 2000, true, 5, 0.5, 1000},   // whole: only the factor shortens it
       {400, 0, 2000, false, 2, 0.9, 1800},  // short names are never cut
       {400, -500, 300, false, 5, 1, 0},     // a negative least length cannot make it negative
       {-400, 0, 2000, false, 5, 1, 2000},   // nor a negative cut longer than the piece

@@ -17,7 +17,6 @@ void writeHostFile(const std::string& hostPath, const std::vector<uint8_t>& byte
 
 void removeHostFile(const std::string& hostPath) { std::filesystem::remove(hostPath); }
 
-
 std::vector<uint8_t> indexBytes(const std::vector<FixturePiece>& pieces) {
   std::vector<uint8_t> out;
   uint32_t offset = 0;
@@ -39,8 +38,7 @@ uint8_t pieceValue(int sortedIndex) { return static_cast<uint8_t>(1 + sortedInde
 void writeDatabase(const std::string& base, std::vector<FixturePiece> pieces) {
   // A load needs the letters folder too, whether or not it holds recordings.
   std::filesystem::create_directories(hostPathOnC("verbia/som/letras"));
-  std::sort(pieces.begin(), pieces.end(),
-            [](const FixturePiece& a, const FixturePiece& b) { return a.name < b.name; });
+  std::sort(pieces.begin(), pieces.end(), [](const FixturePiece& a, const FixturePiece& b) { return a.name < b.name; });
   std::vector<uint8_t> data;
   for (size_t i = 0; i < pieces.size(); ++i) {
     data.insert(data.end(), static_cast<size_t>(pieces[i].size), pieceValue(static_cast<int>(i)));

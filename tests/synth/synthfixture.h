@@ -20,8 +20,8 @@ void removeHostFile(const std::string& hostPath);
 
 // The raw index bytes of these pieces in the order given (records are not sorted here).
 std::vector<uint8_t> indexBytes(const std::vector<FixturePiece>& pieces);
-// A database base (.IND and .DIF) in C:\verbia\som\difones (the letters folder is made too), pieces sorted by name, each piece's
-// samples all equal to pieceValue(i) of its place in the sorted order.
+// A database base (.IND and .DIF) in C:\verbia\som\difones (the letters folder is made too), pieces sorted by name,
+// each piece's samples all equal to pieceValue(i) of its place in the sorted order.
 void writeDatabase(const std::string& base, std::vector<FixturePiece> pieces);
 uint8_t pieceValue(int sortedIndex);
 // A recording C:\verbia\som\letras\NAME.wav: a 44-byte header, then samples of the given value.

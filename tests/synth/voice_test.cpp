@@ -28,7 +28,8 @@ Heard& heard() {
 void count(const ShortText& name, double, bool, int, LookupOutcome outcome) {
   if (outcome == LookupOutcome::silent) ++heard().silent;
   if (outcome == LookupOutcome::noise) ++heard().noise;
-  if (outcome == LookupOutcome::silent || outcome == LookupOutcome::noise) heard().missing += std::string(name.chars) + " ";
+  if (outcome == LookupOutcome::silent || outcome == LookupOutcome::noise)
+    heard().missing += std::string(name.chars) + " ";
 }
 
 // Points the settings at the staged voice; false (the test is skipped) when it is not staged.

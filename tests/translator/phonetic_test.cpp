@@ -24,48 +24,47 @@ void expectMatches(const MatchCase* cases, size_t count, bool (*match)(const Pro
 
 TEST(MatchTarget, ComparesWithTheUpperCasedItemWithinItsEnd) {
   const MatchCase cases[] = {
-      {"(CH)=x", "cha", 1, true},  {"(CH)=x", "cah", 1, false}, {"(CH)=x", "ac", 2, false},
-      {"(ch)=x", "cha", 1, false},  // a lower-case target never matches
-      {"(E')=x", "e'", 1, true},   {"(A)=x", "bA", 2, true},    // stressed letters match too
+      {"(CH)=x", "cha", 1, true}, {"(CH)=x", "cah", 1, false},
+      {"(CH)=x", "ac", 2, false}, {"(ch)=x", "cha", 1, false},  // a lower-case target never matches
+      {"(E')=x", "e'", 1, true},  {"(A)=x", "bA", 2, true},     // stressed letters match too
   };
   expectMatches(cases, std::size(cases), matchTarget);
 }
 
 TEST(MatchLeftContext, EachSymbol) {
   const MatchCase cases[] = {
-      {"%(A)=x", "ab", 1, true},     {"%(A)=x", "ba", 2, false},
-      {"#(S)=x", "aes", 3, true},    {"%#(S)=x", "aes", 3, true},   // # takes the whole run
-      {"B#(S)=x", "ba'es", 5, true}, {"B#(S)=x", "bxes", 4, false},
-      {"#(S)=x", "bs", 2, false},    {"#(A)=x", "a", 1, false},     // fails outside
-      {"](S)=x", "os", 2, true},     {"%](S)=x", "a's", 3, true},   // an accent after a or o: two back
-      {"](S)=x", "es", 2, false},    {"](S)=x", "s", 1, false},
-      {"_(S)=x", "s", 1, true},      {"%_(S)=x", "s", 1, true},     // at the start, without moving
-      {"_(S)=x", "es", 2, true},     {"%_(S)=x", "e^s", 3, true},
-      {"_(S)=x", "bs", 2, false},    {"_(S)=x", "b's", 3, false},
-      {"|(S)=x", "ns", 2, true},     {"|(S)=x", "rs", 2, true},     {"|(S)=x", "ss", 2, true},
-      {"|(S)=x", "ts", 2, false},    {"|(S)=x", "s", 1, false},
+      {"%(A)=x", "ab", 1, true},     {"%(A)=x", "ba", 2, false},    {"#(S)=x", "aes", 3, true},
+      {"%#(S)=x", "aes", 3, true},  // # takes the whole run
+      {"B#(S)=x", "ba'es", 5, true}, {"B#(S)=x", "bxes", 4, false}, {"#(S)=x", "bs", 2, false},
+      {"#(A)=x", "a", 1, false},                                   // fails outside
+      {"](S)=x", "os", 2, true},     {"%](S)=x", "a's", 3, true},  // an accent after a or o: two back
+      {"](S)=x", "es", 2, false},    {"](S)=x", "s", 1, false},     {"_(S)=x", "s", 1, true},
+      {"%_(S)=x", "s", 1, true},  // at the start, without moving
+      {"_(S)=x", "es", 2, true},     {"%_(S)=x", "e^s", 3, true},   {"_(S)=x", "bs", 2, false},
+      {"_(S)=x", "b's", 3, false},   {"|(S)=x", "ns", 2, true},     {"|(S)=x", "rs", 2, true},
+      {"|(S)=x", "ss", 2, true},     {"|(S)=x", "ts", 2, false},    {"|(S)=x", "s", 1, false},
       {"NH(A)=x", "nha", 3, true},   {"HN(A)=x", "nha", 3, false},  {"N(A)=x", "a", 1, false},
-      {"[(A)=x", "ba", 2, false},    {"+(A)=x", "ea", 2, false},    // right-side symbols are literal here
-      {"A(B)=x", "Ab", 2, true},     {"(A)=x", "", 1, true},        // empty context always holds
+      {"[(A)=x", "ba", 2, false},    {"+(A)=x", "ea", 2, false},  // right-side symbols are literal here
+      {"A(B)=x", "Ab", 2, true},     {"(A)=x", "", 1, true},      // empty context always holds
   };
   expectMatches(cases, std::size(cases), matchLeftContext);
 }
 
 TEST(MatchRightContext, EachSymbol) {
   const MatchCase cases[] = {
-      {"(A)%=x", "ba", 2, true},     {"(A)%=x", "ab", 1, false},    {"(BA)%=x", "ba", 1, true},
-      {"(S)#=x", "sae", 1, true},    {"(S)#%=x", "sa'e", 1, true},  {"(S)#B=x", "saeb", 1, true},
-      {"(S)#=x", "sb", 1, false},    {"(S)#=x", "s", 1, false},
-      {"(A)[=x", "a", 1, true},      {"(A)[=x", "ab", 1, true},     {"(A)[B=x", "ab", 1, true},  // [ stays
-      {"(A)[=x", "ah", 1, false},    {"(A)[=x", "ae", 1, false},
-      {"(A)*=x", "ab", 1, true},     {"(A)*B=x", "ab", 1, true},    {"(A)*=x", "ar", 1, false},
-      {"(A)*=x", "al", 1, false},    {"(A)*=x", "a", 1, false},     {"(A)*=x", "ae", 1, false},
-      {"(C)+%=x", "ce'", 1, true},   {"(C)+%=x", "ci", 1, true},    {"(C)+A=x", "cea", 1, true},
-      {"(C)+%=x", "cio", 1, false},  {"(C)+=x", "ca", 1, false},    {"(C)+=x", "c", 1, false},
-      {"(A)\\%=x", "as", 1, true},   {"(A)\\%=x", "a", 1, true},    {"(A)\\%=x", "ab", 1, false},
-      {"(A)&%=x", "al", 1, true},    {"(A)&%=x", "az", 1, true},    {"(A)&=x", "am", 1, true},
-      {"(A)&=x", "ab", 1, false},    {"(A)&=x", "a", 1, false},
-      {"(A)B=x", "ab", 1, true},     {"(A)B=x", "a", 1, false},     {"(A)]=x", "ab", 1, false},
+      {"(A)%=x", "ba", 2, true},  {"(A)%=x", "ab", 1, false},   {"(BA)%=x", "ba", 1, true},
+      {"(S)#=x", "sae", 1, true}, {"(S)#%=x", "sa'e", 1, true}, {"(S)#B=x", "saeb", 1, true},
+      {"(S)#=x", "sb", 1, false}, {"(S)#=x", "s", 1, false},    {"(A)[=x", "a", 1, true},
+      {"(A)[=x", "ab", 1, true},  {"(A)[B=x", "ab", 1, true},  // [ stays
+      {"(A)[=x", "ah", 1, false}, {"(A)[=x", "ae", 1, false},   {"(A)*=x", "ab", 1, true},
+      {"(A)*B=x", "ab", 1, true}, {"(A)*=x", "ar", 1, false},   {"(A)*=x", "al", 1, false},
+      {"(A)*=x", "a", 1, false},  {"(A)*=x", "ae", 1, false},   {"(C)+%=x", "ce'", 1, true},
+      {"(C)+%=x", "ci", 1, true}, {"(C)+A=x", "cea", 1, true},  {"(C)+%=x", "cio", 1, false},
+      {"(C)+=x", "ca", 1, false}, {"(C)+=x", "c", 1, false},    {"(A)\\%=x", "as", 1, true},
+      {"(A)\\%=x", "a", 1, true}, {"(A)\\%=x", "ab", 1, false}, {"(A)&%=x", "al", 1, true},
+      {"(A)&%=x", "az", 1, true}, {"(A)&=x", "am", 1, true},    {"(A)&=x", "ab", 1, false},
+      {"(A)&=x", "a", 1, false},  {"(A)B=x", "ab", 1, true},    {"(A)B=x", "a", 1, false},
+      {"(A)]=x", "ab", 1, false},
   };
   expectMatches(cases, std::size(cases), matchRightContext);
 }
@@ -99,7 +98,7 @@ TEST(TextToPhonetic, TranscribesWithSmallRuleSets) {
       {{}, {"ola="}, "ola ab", "[ /_A/ /_B]"},  // an empty value removes the item
       {{"(E^)=e^", "(O)=o", "(V)=v", "(S)=s"}, {"voce^=vosE^"}, "voc\xEA", "[v/o/s/E^]"},
       {{"(A)=a"}, {"ab=x", "ab=y"}, "ab", "[ /_x]"},  // the first equal key; its value is spelled
-      {{}, {"bcd=ab|note"}, "bcd", "[ /_A/ /_B]"},   // the value is not spelled though the key would be
+      {{}, {"bcd=ab|note"}, "bcd", "[ /_A/ /_B]"},    // the value is not spelled though the key would be
   };
   for (const Case& c : cases) {
     loadRules(writeTempFile(crlfLines(c.rules)));

@@ -15,15 +15,15 @@ TEST(PrepareText, RewritesLettersMarksAndUnmappedCharacters) {
   } cases[] = {
       {"Wagner", "uagner"},
       {"Yara", "iara"},
-      {"d'\xE1gua", "da'gua"},              // the apostrophe after d goes, the accent stays
+      {"d'\xE1gua", "da'gua"},  // the apostrophe after d goes, the accent stays
       {"D'a", "Da"},
-      {"'a", "'a"},                         // at the start nothing precedes it
+      {"'a", "'a"},  // at the start nothing precedes it
       {"a\xE7\xE3o", "assa~o"},
-      {"\x87\x83", "ssa^"},                 // DOS code page bytes are read too
+      {"\x87\x83", "ssa^"},  // DOS code page bytes are read too
       {"a\tb", "a" + marker + "b"},
-      {"\xDF", marker},                     // an empty replacement is the marker
+      {"\xDF", marker},  // an empty replacement is the marker
       {"\xDC\x81", "uu\""},
-      {"\x98", "y-"},                       // a table's y stays a y
+      {"\x98", "y-"},  // a table's y stays a y
       {"\xA7\xAB\xBB", "\xA7\xAA\xBA"},
       {"\xD8\xBF\xAD", "0?!"},
       {"x~`^\"'\x7f", "x~`^\"'\x7f"},
@@ -68,8 +68,12 @@ TEST(NextWord, TakesWordsAndSingleCharacters) {
   } cases[] = {
       {"  Ol\xE1, mundo", {{"ola'", 2, true}, {",", 0, false}, {"mundo", 2, false}}},
       {"abc123", {{"abc", 1, false}, {"1", 0, false}, {"2", 0, false}, {"3", 0, false}}},
-      {"ling\xFCi\xE7" "a", {{"linguissa", 4, false}}},
-      {"ling\x81i\x87" "a", {{"lingu\"issa", 4, false}}},  // the double quote is no accent
+      {"ling\xFCi\xE7"
+       "a",
+       {{"linguissa", 4, false}}},
+      {"ling\x81i\x87"
+       "a",
+       {{"lingu\"issa", 4, false}}},  // the double quote is no accent
       {"CASA Azul", {{"casa", 2, false}, {"azul", 2, false}}},
       {"p\xEAra-doce", {{"pe^ra", 2, true}, {"-", 0, false}, {"doce", 2, false}}},
       {"\t", {{"\x01", 0, false}}},

@@ -32,6 +32,7 @@ struct WordCase {
 };
 
 TEST_F(RealData, CommonWords) {
+  // clang-format off
   const WordCase cases[] = {
       {"casa", "[ k/A/ z/a^]"},               // s between vowels, unstressed final a
       {"janela", "[ j/a^/ n/E/ l/a^]"},       // open stressed e
@@ -81,6 +82,7 @@ TEST_F(RealData, CommonWords) {
       {"uma", "[U/ m/a^]"},                   // exception: stress the ending rules miss
       {"porque", "[ p/o^/r/ k/E^]"},          // exception: stressed final e
   };
+  // clang-format on
   for (const WordCase& c : cases) EXPECT_EQ(transcribe(c.text), c.transcription) << c.text;
 }
 

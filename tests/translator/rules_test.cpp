@@ -29,13 +29,13 @@ TEST(ParseRuleLine, SplitsFieldsAtTheirDelimitersAndKeepsTheirLimits) {
   } cases[] = {
       {"(A)=a", "", "A", "", "a"},
       {"#(E)S%=i", "#", "E", "S%", "i"},
-      {"1234567(A)=a", "12345", "A", "", "a"},          // the left context keeps its first five
-      {"(ABCDEFG", "", "ABCDE", "", ""},                // no ")": the rest is empty
+      {"1234567(A)=a", "12345", "A", "", "a"},  // the left context keeps its first five
+      {"(ABCDEFG", "", "ABCDE", "", ""},        // no ")": the rest is empty
       {"(A)B=abcdefghijklmn|x", "", "A", "B", "abcdefghijk"},
       {"(A)=a|comment=(x)", "", "A", "", "a"},
-      {"(A)x=y=z", "", "A", "x", "y=z"},                // "=" may stand in a replacement
-      {"(A))=b", "", "A", ")", "b"},                    // ")" may stand in a right context
-      {"((A)=a", "", "(A", "", "a"},                    // "(" may stand in a target
+      {"(A)x=y=z", "", "A", "x", "y=z"},  // "=" may stand in a replacement
+      {"(A))=b", "", "A", ")", "b"},      // ")" may stand in a right context
+      {"((A)=a", "", "(A", "", "a"},      // "(" may stand in a target
       {"abc", "abc", "", "", ""},
       {"", "", "", "", ""},
       {"(A)", "", "A", "", ""},
@@ -59,8 +59,8 @@ void collectReport(int lineNumber, const ShortText& line, const char*) {
 TEST(LoadRules, KeepsFileOrderPerFirstCharacterAndLeavesOutUnindexableLines) {
   reported.clear();
   setRuleLineReporter(collectReport);
-  ASSERT_TRUE(loadRules(writeTempFile(crlfLines(
-      {"(A)%=o", "(B)=b", "", "(a)=lower", "()=x", "no target", "(AB)=ab", "(\x7f)=del", "%(A)=a"}))));
+  ASSERT_TRUE(loadRules(writeTempFile(
+      crlfLines({"(A)%=o", "(B)=b", "", "(a)=lower", "()=x", "no target", "(AB)=ab", "(\x7f)=del", "%(A)=a"}))));
   setRuleLineReporter(nullptr);
   EXPECT_EQ(listOf('A'), (std::vector<std::string>{"A=o", "AB=ab", "A=a"}));
   EXPECT_EQ(listOf('B'), (std::vector<std::string>{"B=b"}));
@@ -109,8 +109,8 @@ TEST(ReleaseRulesAndExceptions, FreesEverythingAndASecondCallDoesNothing) {
 TEST(LoadExceptions, SplitsKeyAndValueAfterAppendingTheGuard) {
   std::string longNoEquals(254, 'k');
   std::string longWithEquals = std::string(10, 'k') + "=" + std::string(250, 'v');  // 261: cut to 255
-  ASSERT_TRUE(loadExceptions(writeTempFile(crlfLines(
-      {"abc", "abc=xyz|comment", "", "a=b=c", "=v", "k=", longNoEquals.c_str(), longWithEquals.c_str()}))));
+  ASSERT_TRUE(loadExceptions(writeTempFile(
+      crlfLines({"abc", "abc=xyz|comment", "", "a=b=c", "=v", "k=", longNoEquals.c_str(), longWithEquals.c_str()}))));
   struct Entry {
     std::string key, value;
   } expected[] = {
@@ -119,7 +119,7 @@ TEST(LoadExceptions, SplitsKeyAndValueAfterAppendingTheGuard) {
       {"a", "b=c"},
       {"", "v"},
       {"k", ""},
-      {longNoEquals + "|", ""},              // only "|" of the guard fits
+      {longNoEquals + "|", ""},                       // only "|" of the guard fits
       {std::string(10, 'k'), std::string(244, 'v')},  // the value runs to the end of the cut line
   };
   ASSERT_EQ(exceptionCount(), 7);

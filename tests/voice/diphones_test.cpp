@@ -55,7 +55,8 @@ TEST(Diphones, IndexesAreSortedCapitalNamesInsideTheirDataFiles) {
     EXPECT_LE(l.entries.size(), largestDiphoneCount) << db.name;
     for (size_t i = 0; i < l.entries.size(); ++i) {
       const DiphoneEntry& e = l.entries[i];
-      EXPECT_TRUE(e.name.size() >= 2 && e.name.size() <= diphoneNameBytes && e.name[0] == '$') << db.name << " " << e.name;
+      EXPECT_TRUE(e.name.size() >= 2 && e.name.size() <= diphoneNameBytes && e.name[0] == '$')
+          << db.name << " " << e.name;
       EXPECT_EQ(e.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << e.name;
       if (i > 0) {
         EXPECT_LT(l.entries[i - 1].name, e.name) << db.name << ": order or duplicate at " << e.name;
@@ -70,7 +71,8 @@ TEST(Diphones, IndexesAreSortedCapitalNamesInsideTheirDataFiles) {
 TEST(Diphones, HoldEveryUnitTheRebuildingFallsBackOn) {
   for (const Database& db : databases) {
     Loaded l = load(db.name);
-    for (const std::string& name : standardUnitNames()) EXPECT_NE(find(l, name), nullptr) << db.name << " lacks " << name;
+    for (const std::string& name : standardUnitNames())
+      EXPECT_NE(find(l, name), nullptr) << db.name << " lacks " << name;
   }
 }
 
@@ -97,7 +99,8 @@ TEST(Diphones, PiecesEndInSteadyWholePeriodsForTheCutAtAFlatPitch) {
       if (e.name.size() <= 2) continue;
       const std::string& n = e.name;
       bool vowelEnd = std::string("AEIOUWY").find(n.back()) != std::string::npos ||
-                      n.compare(n.size() - 3, 3, "TIL") == 0 || (n.size() > 4 && n.compare(n.size() - 4, 4, "CIRC") == 0);
+                      n.compare(n.size() - 3, 3, "TIL") == 0 ||
+                      (n.size() > 4 && n.compare(n.size() - 4, 4, "CIRC") == 0);
       if (vowelEnd) ++vowelEnded;
       auto repeatsFor = [&](size_t samples) {
         for (size_t k = 1; k + 100 <= samples; ++k)
@@ -262,10 +265,11 @@ TEST(Diphones, SpeedOneIsSlowestAndSpeedFiveFastest) {
     bool whole;
     double factor;
   };
-  const Taken sentence[] = {{"$U", false, 1},       {"$RRA", true, 1},       {"$TU", false, 1},   {"$RROCIRC", false, 1},
-                            {"$EWCIRC", true, 1},   {"$ACIRC", false, 1},    {"$RROCIRC", true, 0.4}, {"$OWCIRC", true, 1},
-                            {"$PACIRC", false, 1},  {"$DU", false, 1},       {"$RRECIRC", true, 0.4}, {"$EYCIRC", true, 1},
-                            {"$DJI", false, 1},     {"$RROCIRC", true, 1},   {"$MACIRC", false, 1}};
+  const Taken sentence[] = {{"$U", false, 1},        {"$RRA", true, 1},       {"$TU", false, 1},
+                            {"$RROCIRC", false, 1},  {"$EWCIRC", true, 1},    {"$ACIRC", false, 1},
+                            {"$RROCIRC", true, 0.4}, {"$OWCIRC", true, 1},    {"$PACIRC", false, 1},
+                            {"$DU", false, 1},       {"$RRECIRC", true, 0.4}, {"$EYCIRC", true, 1},
+                            {"$DJI", false, 1},      {"$RROCIRC", true, 1},   {"$MACIRC", false, 1}};
   constexpr size_t words = 9;
   struct Speed {
     const char* database;
@@ -273,8 +277,10 @@ TEST(Diphones, SpeedOneIsSlowestAndSpeedFiveFastest) {
     bool compress, raise;
   };
   // Speed 3 with no CORTEFON, SOBRAFON and INTERPAL in the settings.
-  const Speed speeds[] = {{"DIFONES", 1000, 1000, 100, false, false}, {"DIFONES3", 400, 1000, 0, false, false},
-                          {"DIFONES2", 0, 0, 0, false, false},        {"DIFONES2", 200, 0, 0, true, false},
+  const Speed speeds[] = {{"DIFONES", 1000, 1000, 100, false, false},
+                          {"DIFONES3", 400, 1000, 0, false, false},
+                          {"DIFONES2", 0, 0, 0, false, false},
+                          {"DIFONES2", 200, 0, 0, true, false},
                           {"DIFONES", 200, 0, 0, true, true}};
   double seconds[5];
   for (int s = 0; s < 5; ++s) {
@@ -306,8 +312,8 @@ TEST(Diphones, SpeedOneIsSlowestAndSpeedFiveFastest) {
     seconds[s] = length / (11025.0 * (sp.raise ? 1.5 : 1.0));
   }
   for (int s = 1; s < 5; ++s)
-    EXPECT_LT(seconds[s], seconds[s - 1]) << "speed " << s + 1 << " takes " << seconds[s] << " s, speed " << s << " "
-                                          << seconds[s - 1] << " s";
+    EXPECT_LT(seconds[s], seconds[s - 1])
+        << "speed " << s + 1 << " takes " << seconds[s] << " s, speed " << s << " " << seconds[s - 1] << " s";
 }
 
 }  // namespace

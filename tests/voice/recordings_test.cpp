@@ -17,19 +17,18 @@ namespace {
 const std::string somDirectory = std::string(VERBIA_STAGE_DIR) + "/verbia/som/";
 
 // The number words under the base names the number speaker forms from its words.
-const char* const numberWords[] = {
-    "_e",       "_zero",    "_um",      "_uma",     "_dois",    "_duas",    "_tres",    "_quatro",
-    "_cinco",   "_seis",    "_sete",    "_oito",    "_nove",    "_dez",     "_onze",    "_doze",
-    "_treze",   "_quatorz", "_quinze",  "_dezesse", "_dezeset", "_dezoito", "_dezenov", "_vinte",
-    "_trinta",  "_quarent", "_cinquen", "_sessent", "_setenta", "_oitenta", "_noventa", "_cem",
-    "_cento",   "_duzento", "_trezent", "_quatroc", "_quinhen", "_seiscen", "_setecen", "_oitocen",
-    "_novecen", "_mil",     "_milhao",  "_milhoes", "_bilhao",  "_bilhoes", "_trilhao", "_trilhoe"};
-const char* const editorPromptsAndTimeWords[] = {
-    "_zero",   "_DEL",   "_FALACI", "_FALDLG", "_VELOC",  "_APFCPO",  "_CPOAPA",  "_hora",   "_horas",
-    "_minuto", "_minutos",
-    // the message boxes and the final wait
-    "_ERREXEC", "_ERR2", "_ERR3", "_ERR100", "_ERR101", "_ERR103", "_ERR203", "_ERRFIM", "_TECLENT",
-    "_FIMPROG", "_FECHAR"};
+const char* const numberWords[] = {"_e",       "_zero",    "_um",      "_uma",     "_dois",    "_duas",    "_tres",
+                                   "_quatro",  "_cinco",   "_seis",    "_sete",    "_oito",    "_nove",    "_dez",
+                                   "_onze",    "_doze",    "_treze",   "_quatorz", "_quinze",  "_dezesse", "_dezeset",
+                                   "_dezoito", "_dezenov", "_vinte",   "_trinta",  "_quarent", "_cinquen", "_sessent",
+                                   "_setenta", "_oitenta", "_noventa", "_cem",     "_cento",   "_duzento", "_trezent",
+                                   "_quatroc", "_quinhen", "_seiscen", "_setecen", "_oitocen", "_novecen", "_mil",
+                                   "_milhao",  "_milhoes", "_bilhao",  "_bilhoes", "_trilhao", "_trilhoe"};
+const char* const editorPromptsAndTimeWords[] = {"_zero", "_DEL", "_FALACI", "_FALDLG", "_VELOC", "_APFCPO", "_CPOAPA",
+                                                 "_hora", "_horas", "_minuto", "_minutos",
+                                                 // the message boxes and the final wait
+                                                 "_ERREXEC", "_ERR2", "_ERR3", "_ERR100", "_ERR101", "_ERR103",
+                                                 "_ERR203", "_ERRFIM", "_TECLENT", "_FIMPROG", "_FECHAR"};
 const char* const generatorPrompts[] = {"NVSOMINI", "NVMSGINI", "NVQLNOME", "NVNOMINV", "NVQLARQ",
                                         "NVGERA",   "NVABORT",  "NVEXISTE", "NVMESMO"};
 
@@ -42,7 +41,8 @@ struct Expected {
 std::vector<Expected> expectedFiles() {
   std::vector<Expected> files;
   for (int code = 0; code <= 255; ++code) files.push_back({"letras/_" + std::to_string(code) + ".wav", characterKind});
-  for (const char* name : editorPromptsAndTimeWords) files.push_back({std::string("letras/") + name + ".wav", promptKind});
+  for (const char* name : editorPromptsAndTimeWords)
+    files.push_back({std::string("letras/") + name + ".wav", promptKind});
   for (const char* name : generatorPrompts) files.push_back({std::string("navora/") + name + ".wav", promptKind});
   for (const char* name : numberWords) files.push_back({std::string("letras/") + name + ".wav", numberKind});
   return files;
@@ -98,7 +98,8 @@ int syllables(const std::string& text) {
     bool vowel = std::string("aeiouAEIOU").find(static_cast<char>(c)) != std::string::npos;
     if (c == 0xC3 && i + 1 < text.size()) {
       unsigned char d = static_cast<unsigned char>(text[++i]) | 0x20;
-      vowel = std::string("\xA0\xA1\xA2\xA3\xA9\xAA\xAD\xB3\xB4\xB5\xBA\xBC").find(static_cast<char>(d)) != std::string::npos;
+      vowel = std::string("\xA0\xA1\xA2\xA3\xA9\xAA\xAD\xB3\xB4\xB5\xBA\xBC").find(static_cast<char>(d)) !=
+              std::string::npos;
     }
     if (vowel && !inVowel) ++count;
     inVowel = vowel;
@@ -109,8 +110,8 @@ int syllables(const std::string& text) {
 TEST(Recordings, EveryFileTheProgramAsksForIsStagedInThePlayersFormat) {
   for (const Expected& e : expectedFiles()) {
     const Loaded& l = load(e.path);
-    EXPECT_STREQ(wavCheckText(l.check), "ok") << e.path << " (in " << somDirectory
-                              << "; build the target verbia_stage_voice)";
+    EXPECT_STREQ(wavCheckText(l.check), "ok")
+        << e.path << " (in " << somDirectory << "; build the target verbia_stage_voice)";
   }
 }
 
@@ -135,7 +136,8 @@ TEST(Recordings, HoldSpeechAtTheSameLevelWithoutClipping) {
   std::sort(levels.begin(), levels.end());
   double median = levels[levels.size() / 2];
   EXPECT_NEAR(median, rmsDb(0.14), 1.0);
-  EXPECT_LE(levels.back() - levels.front(), 1.0) << "level spread from " << levels.front() << " to " << levels.back() << " dB";
+  EXPECT_LE(levels.back() - levels.front(), 1.0)
+      << "level spread from " << levels.front() << " to " << levels.back() << " dB";
 }
 
 TEST(Recordings, StartAndEndWithoutDeadAir) {

@@ -18,7 +18,8 @@ constexpr double pi = 3.14159265358979323846;
 
 std::vector<int16_t> engineTone(double hz, size_t count, double amplitude) {
   std::vector<int16_t> x(count);
-  for (size_t i = 0; i < count; ++i) x[i] = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * pi * hz * i / 22050)));
+  for (size_t i = 0; i < count; ++i)
+    x[i] = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * pi * hz * i / 22050)));
   return x;
 }
 
@@ -37,9 +38,8 @@ TEST(HalveRate, KeepsSpeechBandAndRejectsWhatWouldAlias) {
     double highestDb;
   };
   // A sine of amplitude 0.5 has an RMS of -9.03 dB. Above 5512 Hz everything would fold back.
-  const Case cases[] = {{200, -9.13, -8.93},   {1000, -9.13, -8.93},  {4000, -9.13, -8.93},
-                        {4900, -9.6, -8.9},    {5600, -200, -70},     {7000, -200, -75},
-                        {9000, -200, -75},     {10500, -200, -75}};
+  const Case cases[] = {{200, -9.13, -8.93}, {1000, -9.13, -8.93}, {4000, -9.13, -8.93}, {4900, -9.6, -8.9},
+                        {5600, -200, -70},   {7000, -200, -75},    {9000, -200, -75},    {10500, -200, -75}};
   for (const Case& c : cases) {
     std::vector<int16_t> in = engineTone(c.hz, 22050, 0.5);
     std::vector<float> out;

@@ -24,14 +24,14 @@ TEST(SpellUnit, GivesEspeakPhonemesWithTheStressOnTheVowel) {
     bool startsWithVowel, endsWithVowel;
   };
   const Case cases[] = {
-      {"$KA", "k'a", false, true},         {"$ZACIRC", "z'&", false, true},    {"$ECIRC", "'e", true, true},
-      {"$E", "'E", true, true},            {"$OCIRC", "'o", true, true},       {"$AWTIL", "'&U~", true, true},
-      {"$OYTIL", "'o~j", true, true},      {"$EYCIRC", "'eI", true, true},     {"$AW", "'aU", true, true},
-      {"$TCHI", "tS'i", false, true},      {"$DJITIL", "dZ'i~", false, true},  {"$RRA", "x'a", false, true},
-      {"$NHU", "n^'u", false, true},       {"$LYA", "l^'a", false, true},      {"$XA", "S'a", false, true},
-      {"$JE", "Z'E", false, true},         {"$RA", "*'a", false, true},        {"$KWA", "kw'a", false, true},
-      {"$AL", "'al", true, false},         {"$S", "s", false, false},          {"$NN", "N", false, false},
-      {"$KS", "ks", false, false},         {"$YCIRC", "'i", true, true},       {"$W", "'U", true, true},
+      {"$KA", "k'a", false, true},    {"$ZACIRC", "z'&", false, true},   {"$ECIRC", "'e", true, true},
+      {"$E", "'E", true, true},       {"$OCIRC", "'o", true, true},      {"$AWTIL", "'&U~", true, true},
+      {"$OYTIL", "'o~j", true, true}, {"$EYCIRC", "'eI", true, true},    {"$AW", "'aU", true, true},
+      {"$TCHI", "tS'i", false, true}, {"$DJITIL", "dZ'i~", false, true}, {"$RRA", "x'a", false, true},
+      {"$NHU", "n^'u", false, true},  {"$LYA", "l^'a", false, true},     {"$XA", "S'a", false, true},
+      {"$JE", "Z'E", false, true},    {"$RA", "*'a", false, true},       {"$KWA", "kw'a", false, true},
+      {"$AL", "'al", true, false},    {"$S", "s", false, false},         {"$NN", "N", false, false},
+      {"$KS", "ks", false, false},    {"$YCIRC", "'i", true, true},      {"$W", "'U", true, true},
   };
   for (const Case& c : cases) {
     UnitSpelling s;
@@ -79,9 +79,15 @@ TEST(RebuiltNames, FollowTheSynthesisersRebuildingRules) {
     std::vector<std::string> parts;
   };
   const Case cases[] = {
-      {"$KAZA", {"$KAZ", "$A"}},          {"$KAZACIRC", {"$KAZ", "$ACIRC"}}, {"$KACIRC", {"$K", "$ACIRC"}},
-      {"$KATIL", {"$KACIRC", "$NN"}},     {"$KITIL", {"$KI", "$NN"}},        {"$AWTIL", {"$AWCIRC", "$NN"}},
-      {"$KAW", {"$KA", "$W"}},            {"$KAZ", {}},                      {"$S", {}},
+      {"$KAZA", {"$KAZ", "$A"}},
+      {"$KAZACIRC", {"$KAZ", "$ACIRC"}},
+      {"$KACIRC", {"$K", "$ACIRC"}},
+      {"$KATIL", {"$KACIRC", "$NN"}},
+      {"$KITIL", {"$KI", "$NN"}},
+      {"$AWTIL", {"$AWCIRC", "$NN"}},
+      {"$KAW", {"$KA", "$W"}},
+      {"$KAZ", {}},
+      {"$S", {}},
       {"$ACIRC", {}},  // shorter than 7: no rule applies, it stays silent
   };
   for (const Case& c : cases) EXPECT_EQ(rebuiltNames(c.name), c.parts) << c.name;
@@ -233,8 +239,8 @@ TEST(PeriodStartBefore, CutsInTheQuietPartOfAPeriodNotOnItsSteepRise) {
   for (size_t i = 0; i < x.size(); ++i) {
     const double pi = 3.14159265358979;
     double t = static_cast<double>(i % 100);
-    double v = 0.004 * std::sin(2 * pi * t / 40.0);                                // closed phase
-    if (t >= 40 && t <= 60) v = -0.3 * std::sin(pi / 2 * (t - 40) / 20);             // opening dip
+    double v = 0.004 * std::sin(2 * pi * t / 40.0);                                    // closed phase
+    if (t >= 40 && t <= 60) v = -0.3 * std::sin(pi / 2 * (t - 40) / 20);               // opening dip
     if (t > 60) v = 0.6 * std::exp(-(t - 62) / 6) * std::cos(2 * pi * (t - 62) / 12);  // rise and ringing
     x[i] = static_cast<float>(v);
   }

@@ -68,11 +68,12 @@ int main(int argc, char** argv) {
   double start = cpuSeconds();
   for (int i = 0; i < repeats; ++i) speakLongText(latin1.data(), latin1.size(), nullptr);
   double perPage = (cpuSeconds() - start) / repeats;
-  std::printf("page=%zu characters samples=%lld seconds_of_speech=%.1f cpu_per_page=%.6f load_cpu=%.6f "
-              "index_bytes=%d synthesis_block_bytes=%d rules=%ld rule_bytes=%ld exceptions=%d exception_bytes=%ld\n",
-              latin1.size(), speedRun.samples / repeats, static_cast<double>(speedRun.samples / repeats) / synthRate,
-              perPage, loadSeconds, diphoneRecordCount() * diphoneRecordBytes, synthesisBlockBytes, ruleCount,
-              ruleCount * static_cast<long>(sizeof(PronunciationRule)), exceptionCount(), exceptionBytes);
+  std::printf(
+      "page=%zu characters samples=%lld seconds_of_speech=%.1f cpu_per_page=%.6f load_cpu=%.6f "
+      "index_bytes=%d synthesis_block_bytes=%d rules=%ld rule_bytes=%ld exceptions=%d exception_bytes=%ld\n",
+      latin1.size(), speedRun.samples / repeats, static_cast<double>(speedRun.samples / repeats) / synthRate, perPage,
+      loadSeconds, diphoneRecordCount() * diphoneRecordBytes, synthesisBlockBytes, ruleCount,
+      ruleCount * static_cast<long>(sizeof(PronunciationRule)), exceptionCount(), exceptionBytes);
   setSampleSink(nullptr);
   freeSpeechData();
   return 0;

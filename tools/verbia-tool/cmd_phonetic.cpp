@@ -89,15 +89,17 @@ int tool_phonetic(int argc, char** argv) {
   ShortText rulesPath, exceptionsPath;
   if (argc == 3) {
     if (!fileNameFromHost(argv[1], rulesPath) || !fileNameFromHost(argv[2], exceptionsPath)) {
-      std::fprintf(stderr, "verbia-tool phonetic: a file name is longer than the %d characters the file "
-                           "layer takes: %s %s\n", fileNameLimit, argv[1], argv[2]);
+      std::fprintf(stderr,
+                   "verbia-tool phonetic: a file name is longer than the %d characters the file "
+                   "layer takes: %s %s\n",
+                   fileNameLimit, argv[1], argv[2]);
       return 1;
     }
     phoneticTool.rulesName = argv[1];
   } else {
     char directory[settingsValueBytes];
-    GetPrivateProfileString("TRADUTOR", "DIRDIFONES", "c:\\verbia\\som\\difones\\", directory,
-                            settingsValueBytes, "VERBIA.INI");
+    GetPrivateProfileString("TRADUTOR", "DIRDIFONES", "c:\\verbia\\som\\difones\\", directory, settingsValueBytes,
+                            "VERBIA.INI");
     rulesPath = shortText(directory[0] != 0 ? directory : "c:\\verbia\\som\\difones\\");
     if (rulesPath.length == 0 || rulesPath.chars[rulesPath.length - 1] != '\\') textAppendChar(rulesPath, '\\');
     exceptionsPath = rulesPath;

@@ -148,8 +148,7 @@ int cutUnits() {
   setSampleSink(nullptr);
 
   std::vector<std::pair<std::string, long>> ordered(counts.begin(), counts.end());
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   long recorded = 0, all = 0;
   for (const auto& [unit, count] : ordered) {
     std::printf("%ld\t", count);
@@ -188,10 +187,11 @@ int tool_units(int argc, char** argv) {
       rulesArg = argv[++i];
       exceptionsArg = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: verbia-tool units [--summary | --names] [--speed N] [--rules RULES EXCEPTIONS]\n"
-                           "                         [--phonetic] < WORDS | TRANSCRIPTIONS\n"
-                           "       verbia-tool units [--summary | --names] [--speed N] --grammar\n"
-                           "       verbia-tool units --cut < WORD-TAB-TRANSCRIPTION-LINES\n");
+      std::fprintf(stderr,
+                   "usage: verbia-tool units [--summary | --names] [--speed N] [--rules RULES EXCEPTIONS]\n"
+                   "                         [--phonetic] < WORDS | TRANSCRIPTIONS\n"
+                   "       verbia-tool units [--summary | --names] [--speed N] --grammar\n"
+                   "       verbia-tool units --cut < WORD-TAB-TRANSCRIPTION-LINES\n");
       return 2;
     }
   }

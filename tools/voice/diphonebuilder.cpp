@@ -311,7 +311,8 @@ bool recordUnit(const DatabaseVoice& voice, const std::string& name, std::vector
   }
   if (spelling.endsWithVowel && piece.size() > 2 * vowelEndSamples) {
     double energy = 0.0, peak = 0.0;
-    for (size_t i = piece.size() - vowelEndSamples; i < piece.size(); ++i) energy += static_cast<double>(piece[i]) * piece[i];
+    for (size_t i = piece.size() - vowelEndSamples; i < piece.size(); ++i)
+      energy += static_cast<double>(piece[i]) * piece[i];
     for (float v : piece) peak = std::max(peak, static_cast<double>(std::fabs(v)));
     double endRms = std::sqrt(energy / vowelEndSamples);
     if (endRms > 0.1 * vowelEndRms && peak > 0.0) {
@@ -355,7 +356,8 @@ int buildDiphoneDatabase(const DatabaseVoice& voice, const char* namesFile, cons
       std::vector<std::string> parts = rebuiltNames(n);
       // Nothing can be recorded for it and the synthesiser has nothing to rebuild it from: the rules
       // have to write it differently.
-      if (parts.empty()) std::fprintf(stderr, "verbia-voice: %s: cannot be recorded nor rebuilt; it is silent\n", n.c_str());
+      if (parts.empty())
+        std::fprintf(stderr, "verbia-voice: %s: cannot be recorded nor rebuilt; it is silent\n", n.c_str());
       pending.insert(pending.end(), parts.rbegin(), parts.rend());
       continue;
     }

@@ -11,7 +11,8 @@ constexpr size_t largestPieceSamples = 32767;
 
 DiphoneFileResult writeDiphoneDatabase(const std::string& base, std::vector<DiphonePiece>& pieces) {
   for (const DiphonePiece& p : pieces) {
-    if (p.name.empty() || p.name.size() > diphoneNameBytes || p.samples.size() > largestPieceSamples) return diphoneBadPiece;
+    if (p.name.empty() || p.name.size() > diphoneNameBytes || p.samples.size() > largestPieceSamples)
+      return diphoneBadPiece;
     for (char c : p.name)
       if (c >= 'a' && c <= 'z') return diphoneBadPiece;  // lookups capitalise, so it could never be found
   }
@@ -52,8 +53,8 @@ DiphoneFileResult readDiphoneIndex(const std::string& base, std::vector<DiphoneE
     size_t length = std::min<size_t>(r[0], diphoneNameBytes);
     e.name.assign(reinterpret_cast<const char*>(r + 1), length);
     e.size = static_cast<uint16_t>(r[9] | (r[10] << 8));
-    e.offset = static_cast<uint32_t>(r[11]) | (static_cast<uint32_t>(r[12]) << 8) | (static_cast<uint32_t>(r[13]) << 16) |
-               (static_cast<uint32_t>(r[14]) << 24);
+    e.offset = static_cast<uint32_t>(r[11]) | (static_cast<uint32_t>(r[12]) << 8) |
+               (static_cast<uint32_t>(r[13]) << 16) | (static_cast<uint32_t>(r[14]) << 24);
     entries.push_back(e);
   }
   std::fclose(ind);

@@ -16,7 +16,14 @@ struct DiphoneEntry {
   uint32_t offset;
 };
 
-enum DiphoneFileResult : uint8_t { diphoneOk, diphoneBadPiece, diphoneTooMany, diphoneDuplicate, diphoneWriteFailed, diphoneReadFailed };
+enum DiphoneFileResult : uint8_t {
+  diphoneOk,
+  diphoneBadPiece,
+  diphoneTooMany,
+  diphoneDuplicate,
+  diphoneWriteFailed,
+  diphoneReadFailed
+};
 
 // Sorts the pieces by name (bytes; a name that begins a longer one first) and writes base.IND and
 // base.DIF; diphoneBadPiece for a name that is empty, longer than 8 bytes or holds small letters, or a

@@ -6,9 +6,9 @@
 #include <vector>
 
 struct EngineSettings {
-  int32_t rateWpm;   // espeak's speaking rate, words per minute (80 to 450)
-  int32_t pitch;     // base pitch, 0 to 100 (50 is the voice's own)
-  int32_t range;     // pitch range, 0 (monotone) to 100 (50 is the voice's own)
+  int32_t rateWpm;  // espeak's speaking rate, words per minute (80 to 450)
+  int32_t pitch;    // base pitch, 0 to 100 (50 is the voice's own)
+  int32_t range;    // pitch range, 0 (monotone) to 100 (50 is the voice's own)
 };
 
 // A phoneme event: espeak's name of the phoneme and the sample (at 22050 Hz) where it starts.

@@ -106,7 +106,9 @@ bool readTable(const char* path, std::vector<Recording>& rows) {
     Recording r{};
     r.line = number;
     r.path = trimmed(s.substr(0, tab1));
-    r.text = tab1 == std::string::npos ? "" : trimmed(s.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1));
+    r.text = tab1 == std::string::npos
+                 ? ""
+                 : trimmed(s.substr(tab1 + 1, tab2 == std::string::npos ? std::string::npos : tab2 - tab1 - 1));
     std::string notes = tab2 == std::string::npos ? "" : s.substr(tab2 + 1);
     if (!safePath(r.path) || r.text.empty()) {
       std::fprintf(stderr, "%s:%d: want path.wav<TAB>text<TAB>notes\n", path, number);
@@ -241,8 +243,9 @@ int measureRecordings(const char* dir) {
     SpeechMeasure m;
     measureRecording(samples.data(), samples.size(), m);
     double db = rmsDb(m.activeRms);
-    std::printf("%s\t%.0f\t%.1f\t%.1f\t%.2f\t%.3f\n", f.lexically_relative(dir).c_str(), m.length * 1000.0 / voiceRateHz,
-                m.leadingSilence * 1000.0 / voiceRateHz, m.trailingSilence * 1000.0 / voiceRateHz, db, m.peak);
+    std::printf("%s\t%.0f\t%.1f\t%.1f\t%.2f\t%.3f\n", f.lexically_relative(dir).c_str(),
+                m.length * 1000.0 / voiceRateHz, m.leadingSilence * 1000.0 / voiceRateHz,
+                m.trailingSilence * 1000.0 / voiceRateHz, db, m.peak);
     lowest = std::min(lowest, db);
     highest = std::max(highest, db);
     worstPeak = std::max(worstPeak, m.peak);
@@ -250,9 +253,10 @@ int measureRecordings(const char* dir) {
     worstTrail = std::max(worstTrail, m.trailingSilence);
     clipped += m.clipped;
   }
-  std::printf("# %zu files, %zu bad; active level %.2f to %.2f dB; peak %.3f; clipped %zu; lead <= %.1f ms, trail <= %.1f ms\n",
-              files.size(), bad, lowest, highest, worstPeak, clipped, worstLead * 1000.0 / voiceRateHz,
-              worstTrail * 1000.0 / voiceRateHz);
+  std::printf(
+      "# %zu files, %zu bad; active level %.2f to %.2f dB; peak %.3f; clipped %zu; lead <= %.1f ms, trail <= %.1f ms\n",
+      files.size(), bad, lowest, highest, worstPeak, clipped, worstLead * 1000.0 / voiceRateHz,
+      worstTrail * 1000.0 / voiceRateHz);
   return bad == 0 ? 0 : 1;
 }
 
@@ -278,10 +282,11 @@ int measureDatabase(const char* base) {
     if (period != 0) ++periodic;
     if (period >= 80 && period <= 130) ++inRange;
   }
-  std::printf("# %zu pieces, %zu samples (%zu in the data file), %zu to %zu, mean %zu; %zu end periodic, %zu of them "
-              "with periods of 80 to 130\n",
-              entries.size(), total, dataBytes, shortest, longest, entries.empty() ? 0 : total / entries.size(), periodic,
-              inRange);
+  std::printf(
+      "# %zu pieces, %zu samples (%zu in the data file), %zu to %zu, mean %zu; %zu end periodic, %zu of them "
+      "with periods of 80 to 130\n",
+      entries.size(), total, dataBytes, shortest, longest, entries.empty() ? 0 : total / entries.size(), periodic,
+      inRange);
   return 0;
 }
 
@@ -360,8 +365,10 @@ int renderReference(const char* transcription, long wantedSamples, const char* w
       bestRate = rate;
       bestError = error;
     }
-    if (length > wantedSamples) low = rate + 1;
-    else high = rate - 1;
+    if (length > wantedSamples)
+      low = rate + 1;
+    else
+      high = rate - 1;
   }
   if (!writeVoiceWav(wavPath, best.data(), best.size())) {
     std::fprintf(stderr, "verbia-voice: cannot write %s\n", wavPath);
@@ -393,9 +400,9 @@ int main(int argc, char** argv) {
     return renderText(std::atoi(argv[2]), false, argv[3], argv[4], argv[5]);
   if (argc == 7 && std::strcmp(argv[1], "render") == 0 && std::strcmp(argv[2], "--flat") == 0)
     return renderText(std::atoi(argv[3]), true, argv[4], argv[5], argv[6]);
-  if (argc == 5 && std::strcmp(argv[1], "reference") == 0)
-    return renderReference(argv[2], std::atol(argv[3]), argv[4]);
-  std::fprintf(stderr, "usage: verbia-voice recordings TABLE OUTDIR\n       verbia-voice measure DIR\n"
+  if (argc == 5 && std::strcmp(argv[1], "reference") == 0) return renderReference(argv[2], std::atol(argv[3]), argv[4]);
+  std::fprintf(stderr,
+               "usage: verbia-voice recordings TABLE OUTDIR\n       verbia-voice measure DIR\n"
                "       verbia-voice diphones DIFONES|DIFONES2|DIFONES3 NAMES OUTDIR [RATE TAIL]\n"
                "       verbia-voice measure-database OUTDIR/DATABASE\n"
                "       verbia-voice render [--flat] RATE TEXT OUT.wav MARKS\n"

@@ -375,21 +375,25 @@ void melBandEnergies(const float* frame, size_t count, double energies[melBands]
   count = std::min(count, transformSamples);
   std::complex<double> x[transformSamples] = {};
   for (size_t i = 0; i < count; ++i) {
-    double window = count > 1 ? 0.5 - 0.5 * std::cos(2.0 * pi * static_cast<double>(i) / static_cast<double>(count - 1)) : 1.0;
+    double window =
+        count > 1 ? 0.5 - 0.5 * std::cos(2.0 * pi * static_cast<double>(i) / static_cast<double>(count - 1)) : 1.0;
     x[i] = static_cast<double>(frame[i]) * window;
   }
   transform(x);
   // Band edges as transform bins: bands + 2 points evenly spaced on the mel scale.
   size_t bins[melBands + 2];
   for (size_t p = 0; p < melBands + 2; ++p) {
-    double mel = melOf(lowestBandHz) + (melOf(highestBandHz) - melOf(lowestBandHz)) * static_cast<double>(p) / (melBands + 1);
+    double mel =
+        melOf(lowestBandHz) + (melOf(highestBandHz) - melOf(lowestBandHz)) * static_cast<double>(p) / (melBands + 1);
     bins[p] = static_cast<size_t>(std::floor((transformSamples + 1) * hzOfMel(mel) / voiceRateHz));
   }
   for (size_t b = 0; b < melBands; ++b) {
     size_t left = bins[b], centre = bins[b + 1], right = bins[b + 2];
     double e = 0.0;
-    for (size_t k = left; k < centre; ++k) e += std::norm(x[k]) * static_cast<double>(k - left) / static_cast<double>(std::max<size_t>(1, centre - left));
-    for (size_t k = centre; k < right; ++k) e += std::norm(x[k]) * static_cast<double>(right - k) / static_cast<double>(std::max<size_t>(1, right - centre));
+    for (size_t k = left; k < centre; ++k)
+      e += std::norm(x[k]) * static_cast<double>(k - left) / static_cast<double>(std::max<size_t>(1, centre - left));
+    for (size_t k = centre; k < right; ++k)
+      e += std::norm(x[k]) * static_cast<double>(right - k) / static_cast<double>(std::max<size_t>(1, right - centre));
     energies[b] = e;
   }
 }
@@ -400,7 +404,8 @@ MelCepstrum melCepstrum(const double energies[melBands], double floor) {
   MelCepstrum m{};
   for (size_t k = 1; k <= melCoefficients; ++k) {
     double sum = 0.0;
-    for (size_t b = 0; b < melBands; ++b) sum += logs[b] * std::cos(pi / melBands * (static_cast<double>(b) + 0.5) * static_cast<double>(k));
+    for (size_t b = 0; b < melBands; ++b)
+      sum += logs[b] * std::cos(pi / melBands * (static_cast<double>(b) + 0.5) * static_cast<double>(k));
     m.c[k - 1] = std::sqrt(2.0 / melBands) * sum;
   }
   return m;

@@ -223,7 +223,8 @@ std::vector<std::string> rebuiltNames(const std::string& name) {
   const char last = name[n - 1];
   // The glides come in small letters from the group, which the rules count with the vowels.
   if (std::strchr("AEIOUWY", last) != nullptr) return {name.substr(0, n - 1), std::string("$") + last};
-  if (n >= 7 && name.compare(n - 4, 4, "CIRC") == 0) return {name.substr(0, n - 5), std::string("$").append(name, n - 5)};
+  if (n >= 7 && name.compare(n - 4, 4, "CIRC") == 0)
+    return {name.substr(0, n - 5), std::string("$").append(name, n - 5)};
   if (n >= 4 && name.compare(n - 3, 3, "TIL") == 0) {
     std::string base = name.substr(0, n - 3);
     char vowel = base.back();
