@@ -289,18 +289,6 @@ std::string byTheUtf8Rule(const std::string& bytes, const HighByteTexts& texts, 
   return lineOpen ? out + lineEnd : out;
 }
 
-std::string utf8Of(uint32_t code) {
-  std::string s;
-  if (code < 0x80) return std::string(1, static_cast<char>(code));
-  if (code < 0x800) return {static_cast<char>(0xC0 | code >> 6), static_cast<char>(0x80 | (code & 0x3F))};
-  if (code < 0x10000) {
-    return {static_cast<char>(0xE0 | code >> 12), static_cast<char>(0x80 | (code >> 6 & 0x3F)),
-            static_cast<char>(0x80 | (code & 0x3F))};
-  }
-  return {static_cast<char>(0xF0 | code >> 18), static_cast<char>(0x80 | (code >> 12 & 0x3F)),
-          static_cast<char>(0x80 | (code >> 6 & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
-}
-
 // Which reading a text gets, and what comes of it, also where the telling character, a character cut
 // by a read or the byte that spoils the UTF-8 lie beyond the first read.
 TEST(TextFileBuffer, Utf8TextsAreReadAsCharacters) {

@@ -46,15 +46,7 @@ struct Random {
 
 std::string utf8(const std::string& latin1) {
   std::string out;
-  for (char c : latin1) {
-    uint8_t b = static_cast<uint8_t>(c);
-    if (b < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | b >> 6);
-      out += static_cast<char>(0x80 | (b & 0x3F));
-    }
-  }
+  for (char c : latin1) out += utf8Of(static_cast<uint8_t>(c));
   return out;
 }
 
@@ -62,31 +54,7 @@ std::string utf8(const std::string& latin1) {
 // like, which a script writes as those characters).
 std::string scriptText(const std::string& cp1252) {
   std::string out;
-  for (char c : cp1252) {
-    char bytes[utf8MaxBytes];
-    int length = putUtf8(unicodeFromCp1252(static_cast<uint8_t>(c)), bytes, utf8MaxBytes);
-    out.append(bytes, static_cast<size_t>(length));
-  }
-  return out;
-}
-
-std::string utf8Of(uint32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | code >> 6);
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | code >> 12);
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | code >> 18);
-    out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
+  for (char c : cp1252) out += utf8Of(unicodeFromCp1252(static_cast<uint8_t>(c)));
   return out;
 }
 

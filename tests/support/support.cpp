@@ -10,6 +10,7 @@
 
 #include "common/files.h"
 #include "hosts/sim/sim.h"
+#include "platform/codepage.h"
 #include "platform/platform.h"
 
 std::string testDriveC() { return platformHost()->driveCRoot(); }
@@ -85,6 +86,11 @@ std::string screenRow(int row) {
   char line[256];
   if (!simScreenRow(row, line, sizeof line)) return "";
   return line;
+}
+
+std::string utf8Of(uint32_t code) {
+  char bytes[utf8MaxBytes];
+  return std::string(bytes, static_cast<size_t>(putUtf8(code, bytes, utf8MaxBytes)));
 }
 
 void resetPlatformAndSim() {

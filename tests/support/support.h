@@ -1,6 +1,7 @@
 // Helpers for the unit tests. The test program's main (main.cpp) starts the platform on the sim host
 // with a fresh, empty data folder ($VERBIA_PREFIX, a temporary folder removed at the end) per process.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ std::string traceText();
 bool traceHas(const std::string& start);
 // The screen row (1..25) as UTF-8, trailing blanks cut.
 std::string screenRow(int row);
+
+// The UTF-8 form of a character (platform/codepage.h's putUtf8).
+std::string utf8Of(uint32_t code);
 
 // Back to a clean platform and sim host between the tests of one process.
 void resetPlatformAndSim();
