@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/files.h"
+#include "tests/support/conversionmodel.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -230,46 +231,15 @@ TEST(TextFileBuffer, CopyTextLinesOnAMixOfLines) {
   }
 }
 
-// The UTF-8 rule, plainly: a text (up to its Ctrl-Z) that is well-formed UTF-8 by the table of
-// well-formed byte sequences and holds a character of two bytes or more is read as characters: a
-// byte-order mark first is dropped, a character up to U+00FF is its Latin-1 byte's text, any other its
-// decimal reference. Any other text is bytes, by the rules above.
-bool decodeUtf8(const std::string& text, std::vector<uint32_t>& codes) {
-  struct Row {
-    uint8_t leadLow, leadHigh, secondLow, secondHigh;
-    int length;
-  };
-  static const Row rows[] = {{0x00, 0x7F, 0, 0, 1},       {0xC2, 0xDF, 0x80, 0xBF, 2}, {0xE0, 0xE0, 0xA0, 0xBF, 3},
-                             {0xE1, 0xEC, 0x80, 0xBF, 3}, {0xED, 0xED, 0x80, 0x9F, 3}, {0xEE, 0xEF, 0x80, 0xBF, 3},
-                             {0xF0, 0xF0, 0x90, 0xBF, 4}, {0xF1, 0xF3, 0x80, 0xBF, 4}, {0xF4, 0xF4, 0x80, 0x8F, 4}};
-  bool multibyte = false;
-  for (size_t i = 0; i < text.size();) {
-    uint8_t lead = static_cast<uint8_t>(text[i]);
-    const Row* row = nullptr;
-    for (const Row& r : rows) {
-      if (lead >= r.leadLow && lead <= r.leadHigh) row = &r;
-    }
-    if (row == nullptr || i + row->length > text.size()) return false;
-    uint32_t code = row->length == 1 ? lead : lead & (0xFF >> (row->length + 1));
-    for (int j = 1; j < row->length; ++j) {
-      uint8_t b = static_cast<uint8_t>(text[i + j]);
-      uint8_t low = j == 1 ? row->secondLow : 0x80, high = j == 1 ? row->secondHigh : 0xBF;
-      if (b < low || b > high) return false;
-      code = code << 6 | (b & 0x3F);
-    }
-    multibyte = multibyte || row->length > 1;
-    codes.push_back(code);
-    i += row->length;
-  }
-  return multibyte;
-}
-
+// The UTF-8 rule, plainly: a text is read as the conversion model reads it (a well-formed UTF-8 text
+// up to its Ctrl-Z, holding a byte above 127, is characters, a byte-order mark first dropped; any
+// other text is bytes); a character up to U+00FF is its Latin-1 byte's text, any other its decimal
+// reference.
 std::string byTheUtf8Rule(const std::string& bytes, const HighByteTexts& texts, const std::string& lineEnd) {
-  std::vector<uint32_t> codes;
-  if (!decodeUtf8(bytes.substr(0, bytes.find('\x1a')), codes)) return byTheRules(bytes, texts, lineEnd);
+  const std::vector<uint32_t> codes = conversionmodel::textCharacters(bytes);
   std::string out;
   bool lineOpen = false;
-  for (size_t i = codes.empty() || codes[0] != 0xFEFF ? 0 : 1; i < codes.size(); ++i) {
+  for (size_t i = 0; i < codes.size(); ++i) {
     uint32_t c = codes[i];
     if (c == 13 || c == 10) {
       out += lineEnd;
