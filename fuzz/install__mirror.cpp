@@ -30,6 +30,7 @@
 #include <string>
 #include <system_error>
 
+#include "fuzz/fuzzfolder.h"
 #include "install/install.h"
 
 namespace {
@@ -270,17 +271,9 @@ void build(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/verbia-fuzz-mirror-XXXXXX";
-  if (mkdtemp(folder) == nullptr) std::abort();
   char resolved[PATH_MAX];
-  if (realpath(folder, resolved) == nullptr) std::abort();
-  static std::string made;
-  made = resolved;
-  work = made + "/run";
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(made, ignored);
-  });
+  if (realpath(makeFuzzDataFolder("mirror").c_str(), resolved) == nullptr) std::abort();
+  work = std::string(resolved) + "/run";
   return 0;
 }
 
