@@ -2,28 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
+
+#include "tests/support/conversionmodel.h"
 
 namespace {
 
 ShortText bytes(const std::string& s) { return shortText(s.data(), s.size()); }
 std::string str(const ShortText& t) { return std::string(t.chars, t.length); }
 
-// Written out again here, not taken from the program's table, so a slip in either shows.
-const std::map<int, std::string> expectedReferences = {
-    {168, "&#191;"},   {192, "&Agrave;"}, {193, "&Aacute;"}, {194, "&Acirc;"},  {195, "&Atilde;"}, {199, "&Ccedil;"},
-    {201, "&Eacute;"}, {202, "&Ecirc;"},  {205, "&Iacute;"}, {209, "&Ntilde;"}, {211, "&Oacute;"}, {212, "&Ocirc;"},
-    {213, "&Otilde;"}, {218, "&Uacute;"}, {220, "&#220;"},   {224, "&agrave;"}, {225, "&aacute;"}, {226, "&acirc;"},
-    {227, "&atilde;"}, {231, "&ccedil;"}, {233, "&eacute;"}, {234, "&ecirc;"},  {237, "&iacute;"}, {241, "&ntilde;"},
-    {243, "&oacute;"}, {244, "&ocirc;"},  {245, "&otilde;"}, {250, "&uacute;"}, {252, "&#252;"},
-};
-
+// The expected references are the conversion model's, written out apart from the program's table, so
+// a slip in either shows.
 TEST(AccentsToEntities, EveryByteAloneGivesItsReferenceOrItself) {
   for (int b = 0; b < 256; ++b) {
     std::string in(1, static_cast<char>(b));
-    auto found = expectedReferences.find(b);
-    std::string want = found != expectedReferences.end() ? found->second : in;
+    const char* reference = conversionmodel::referenceOfByte(static_cast<uint8_t>(b));
+    std::string want = reference != nullptr ? reference : in;
     EXPECT_EQ(str(accentsToEntities(bytes(in))), want) << "byte " << b;
   }
 }
