@@ -1,7 +1,8 @@
 // What a finished conversion must hold, worked out here from the rules as a user reads them and apart
 // from the program's own code (which reads whole buffers, decides on UTF-8 while it reads and keeps no
-// line), so that the two can be set against each other on any text: the soak of random sessions and
-// the fuzz target of the text reader use it. Plain and slow on purpose: character by character.
+// line), so that the two can be set against each other on any text: the soak of random sessions, the
+// fuzz target of the text reader, the text buffer's and the entities' tests use it. Plain and slow on purpose:
+// character by character.
 //
 // The rules: the text ends at its first Ctrl-Z. It is read as UTF-8 when, up to there, it is
 // well-formed UTF-8 (no overlong form, no surrogate, nothing above U+10FFFF, no character cut at the
