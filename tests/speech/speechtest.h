@@ -30,9 +30,8 @@ std::vector<uint8_t> recordingSamples(const std::string& name);
 
 // What reached the device since the last clearHeard, one entry per sound: "_65" for a recording,
 // "_vinte+_e+_um" for recordings joined into one buffer, "click", "beep", "alert" (the tone of a message
-// box), "synth[...]" for a flush of the
-// synthesiser (the names it looked up), "?N" for N bytes of anything else. Blocks of one flush or one
-// file count as one sound.
+// box), "synth[...]" for a flush of the synthesiser (the names it looked up), "?N" for N bytes of
+// anything else. Blocks of one flush or one file count as one sound.
 std::vector<std::string> heard();
 std::string heardText();  // heard() joined with blanks
 void clearHeard();
