@@ -46,7 +46,7 @@ struct HostChoice {
   const char* englishName;
   const HostBootstrap* bootstrap;  // null when not built in
   bool automatic;                  // tried when VERBIA_HOST is not set
-  ProblemOf problem;               // why it is not available; null when nothing is known
+  ProblemOf problem;               // why it is not available; null when nothing is known or not built in
 };
 
 const HostChoice hostChoices[] = {
@@ -54,12 +54,12 @@ const HostChoice hostChoices[] = {
 #ifdef VERBIA_HAVE_HOST_WINDOW
     {"window", "janela", "window", &windowHost, true, windowProblem},
 #else
-    {"window", "janela", "window", nullptr, true, notBuiltIn},
+    {"window", "janela", "window", nullptr, true, nullptr},
 #endif
 #ifdef VERBIA_HAVE_HOST_HEADLESS
     {"headless", "sem tela", "headless", &headlessHost, false, nullptr},
 #else
-    {"headless", "sem tela", "headless", nullptr, false, notBuiltIn},
+    {"headless", "sem tela", "headless", nullptr, false, nullptr},
 #endif
     {"sim", "simulado", "sim", &simHost, false, nullptr},
 };

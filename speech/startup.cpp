@@ -75,7 +75,6 @@ void startSpeech(int speedMode, const ShortText& directory) {
   } else if (speed < slowestSpeed) {
     speed = readSettingsNumber(readSuiteSetting("TRADUTOR", "VELOCIDADE"));
   }
-  if (speed < slowestSpeed || speed > fastestSpeed) speed = defaultSpeed;
 
   SynthSettings& synth = synthSettings();
   int result = loadSpeechDataAtSpeed(speed);

@@ -67,6 +67,9 @@ void failLocked(const char* what) {
   state.fd = -1;
 }
 
+// failLocked with what the last failed call left in errno.
+void failWithErrnoLocked() { failLocked(std::strerror(errno != 0 ? errno : EIO)); }
+
 void header(uint8_t* h, const Format& f, uint64_t dataBytes) {
   std::memcpy(h, "RIFF", 4);
   putLe(h + 4, static_cast<uint32_t>(36 + dataBytes), 4);
@@ -92,7 +95,7 @@ void flushLocked() {
     return;
   }
   if (!writeAll(state.fd, state.out, count, -1)) {
-    failLocked(std::strerror(errno != 0 ? errno : EIO));
+    failWithErrnoLocked();
     return;
   }
   state.dataBytes += count;
@@ -100,7 +103,7 @@ void flushLocked() {
   putLe(sizes, static_cast<uint32_t>(36 + state.dataBytes), 4);
   bool ok = writeAll(state.fd, sizes, 4, 4);
   putLe(sizes, static_cast<uint32_t>(state.dataBytes), 4);
-  if (!ok || !writeAll(state.fd, sizes, 4, 40)) failLocked(std::strerror(errno != 0 ? errno : EIO));
+  if (!ok || !writeAll(state.fd, sizes, 4, 40)) failWithErrnoLocked();
 }
 
 void putFrameLocked(const int64_t* samples) {
@@ -193,7 +196,7 @@ bool recordStart(const char* path) {
   uint8_t h[wavHeaderBytes];
   header(h, Format{11025, 8, 1}, 0);
   if (!writeAll(state.fd, h, sizeof h, -1)) {
-    failLocked(std::strerror(errno != 0 ? errno : EIO));
+    failWithErrnoLocked();
     return false;
   }
   return true;
@@ -221,7 +224,7 @@ void recordSoundStarts(int rate, int bits, int channels, int64_t nowUs) {
     uint8_t h[wavHeaderBytes];
     header(h, f, 0);
     if (!writeAll(state.fd, h, sizeof h, 0)) {
-      failLocked(std::strerror(errno != 0 ? errno : EIO));
+      failWithErrnoLocked();
       return;
     }
   }
